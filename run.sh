@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the program and starts it with the simulated module: the simulated
+# driver libraries come first in the library search, so every interface of the
+# connection dialog reaches a simulated RZ-408 at bus address 1.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")" && pwd)"
+"$ROOT/tools/setup.sh"
+BUILD="${RZ_BUILD_DIR:-$ROOT/build}"
+export LD_LIBRARY_PATH="$BUILD/drivers${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+export RZ_SIM_LIVE=1
+exec "$BUILD/bin/W_rz204_408" "$@"

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test on Qt's offscreen platform.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")" && pwd)"
+"$ROOT/tools/setup.sh"
+BUILD="${RZ_BUILD_DIR:-$ROOT/build}"
+cd "$BUILD"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "$@"

@@ -1,0 +1,54 @@
+#include "SimLink.h"
+
+#include "SimControl.h"
+#include "core/Nxxx639.h"
+
+bool ConnectSim(TData& data, std::uint8_t interfaceType)
+{
+    InitParamBlock params{};
+    QByteArray ipText;
+    if (interfaceType == 0 || interfaceType == 5)
+        params[0] = data.ComPort;
+    else if (interfaceType == 1)
+        params[0] = data.IsaBaseAddress;
+    else if (interfaceType == 4) {
+        params = {64, data.UdpPort, data.UdpTimeout, 4};
+        ipText = data.IpAddress.toLatin1();
+    } else if (interfaceType == 6)
+        params[3] = data.EuartChannel;
+    std::int32_t handle = 0;
+    if (DrvInit(interfaceType, handle, params, ipText) != 0)
+        return false;
+    if (DrvSetConfig(interfaceType, handle, data.Speed, 500, 2, 1) != 0) {
+        DrvDone(interfaceType, handle);
+        return false;
+    }
+    data.InterfaceType = interfaceType;
+    data.InitParams = params;
+    data.DriverHandle = handle;
+    data.Connected = true;
+    return true;
+}
+
+void DisconnectSim(TData& data)
+{
+    if (data.Connected && data.DriverHandle != 0)
+        DrvDone(data.InterfaceType, data.DriverHandle);
+    data.Connected = false;
+    data.DriverHandle = 0;
+}
+
+void SimTest::SetUp()
+{
+    SimReset();
+    data_ = TData{};
+}
+
+void SimTest::TearDown() { DisconnectSim(data_); }
+
+TData& SimTest::Link(std::uint8_t interfaceType)
+{
+    EXPECT_TRUE(ConnectSim(data_, interfaceType));
+    SimClearLog();
+    return data_;
+}
