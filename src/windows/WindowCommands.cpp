@@ -1,6 +1,7 @@
 #include "windows/WindowCommands.h"
 
 #include "core/WindowCommands.h"
+
 #include "windows/NastavDIN.h"
 #include "windows/NastavDOUT.h"
 #include "windows/NastavRezimDOUT.h"
