@@ -25,10 +25,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -42,6 +46,7 @@ QString Verify(int n) { return SettingsDialog::ProgressText(Phase::Verifying, n)
 const QString& ReadDone = SettingsDialog::ReadDoneText;
 const QString& WriteDone = SettingsDialog::WriteDoneText;
 const QString& Mismatch = SettingsDialog::VerifyMismatchText;
+const QString& NoError = SettingsDialog::NoErrorText; // the controls were read without error
 
 QString Failure(std::int32_t code) { return QStringLiteral(" ") + DriverText(ComVelnet, code); }
 
@@ -139,7 +144,7 @@ struct WriteCase {
     std::function<void(QWidget&)> edit;
     ByteMap written; // the module afterwards
     std::vector<ModuleRequest> requests;
-    QStringList texts;
+    QStringList texts; // "Zapsat" reads the controls first, then writes
     std::vector<int> processedAt; // requests sent when pending messages were processed
 };
 
@@ -154,7 +159,7 @@ const std::vector<WriteCase>& WriteCases()
          {{0x20, 0x0A}, {0x21, 0x03}, {0x22, 0xA2}, {0x23, 0xA3}, {0x34, 0x44}, {0x35, 0xB5}},
          {BeginBlockWrite(1), ReadBlockDWord(0x21, 1), WriteBlockWord(0x21, 0x03, 0xA2),
           EndBlockWrite(1), ReadBlockDWord(0x21, 1)},
-         {Write(0), Read(100), Write(100), Verify(0), Verify(100), WriteDone},
+         {NoError, Write(0), Read(100), Write(100), Verify(0), Verify(100), WriteDone},
          {1, 2, 4}},
         {Kind::RezimDout,
          [](QWidget& d) {
@@ -166,7 +171,7 @@ const std::vector<WriteCase>& WriteCases()
          {BeginBlockWrite(1), ReadBlockDWord(0x22, 1), WriteBlockWord(0x40, 0, 0),
           WriteBlockWord(0x42, 0, 0), WriteBlockWord(0x22, 0x0A, 0xA3), EndBlockWrite(1),
           ReadBlockDWord(0x40, 1), ReadBlockDWord(0x42, 1), ReadBlockDWord(0x22, 1)},
-         {Write(0), Read(33), Write(33), Write(67), Write(100), Verify(0), Verify(33), Verify(67),
+         {NoError, Write(0), Read(33), Write(33), Write(67), Write(100), Verify(0), Verify(33), Verify(67),
           Verify(100), WriteDone},
          {1, 2, 2, 3, 3, 4, 4, 5, 6, 6, 7, 7, 8, 8, 9}},
         {Kind::Dout,
@@ -180,7 +185,7 @@ const std::vector<WriteCase>& WriteCases()
          {BeginBlockWrite(1), ReadBlockDWord(0x20, 1), ReadBlockDWord(0x34, 1),
           WriteBlockWord(0x20, 0x09, 0xA1), WriteBlockWord(0x34, 200, 0xB5), EndBlockWrite(1),
           ReadBlockDWord(0x20, 1), ReadBlockDWord(0x34, 1)},
-         {Write(0), Read(50), Read(100), Write(50), Write(100), Verify(0), Verify(50), Verify(100),
+         {NoError, Write(0), Read(50), Read(100), Write(50), Write(100), Verify(0), Verify(50), Verify(100),
           WriteDone},
          {1, 2, 2, 3, 3, 4, 4, 5, 6, 6, 7, 7, 8}},
     };
@@ -446,6 +451,7 @@ TEST_F(DigitalTest, OutputReadShowsInitialStateAndValidityTime)
     EXPECT_EQ(edit->text(), QStringLiteral("30"));
     EXPECT_EQ(dialog->ConfigCopy.DoutValidityTime, 0);
 
+    data_.ConfigImage.DoutValidityTime = 0;
     auto fresh = Open(Kind::Dout);
     ButtonOf(fresh.get(), "Button2")->click();
     EXPECT_EQ(Child<QLineEdit>(fresh.get(), QStringLiteral("Edit1"))->text(), QStringLiteral("120"));

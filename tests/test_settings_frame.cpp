@@ -29,10 +29,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 
