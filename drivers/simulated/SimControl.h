@@ -22,8 +22,13 @@ extern "C" {
 #define SIM_ERR_INIT 4         /* the interface could not be opened */
 #define SIM_ERR_CONFIG 5       /* the speed, time-out or parity was refused */
 
+/* The five data bytes B0..B4 the module expects with the restart request
+ * (WriteRegister 0xFF); any other bytes are refused. */
+#define SIM_RESTART_PATTERN { 0x52, 0x45, 0x53, 0x45, 0x54 }
+
 /* A fresh module: model RZ-408, bus address 1, factory configuration, values
- * frozen (nothing moves by itself), no faults, empty call log, no real delays. */
+ * frozen (nothing moves by itself), no faults, empty call log, no real delays.
+ * Links that drivers opened stay open. */
 void SimReset(void);
 
 void SimSetModel(int model); /* 204 or 408 */
@@ -59,6 +64,25 @@ void SimSetCommParam(int parameter, int value);
 int SimGetCommParam(int parameter);
 /* How many restarts (WriteRegister 0xFF with the right pattern) the module saw. */
 int SimRestartCount(void);
+
+/* The signal at an analog input in the unit of its current range: mV on a
+ * voltage range, ohm on a resistance range, degrees Celsius on a sensor. The
+ * module measures it through its calibration constants (blocks 7..14) and user
+ * scaling (block 15); a value set with SimSetRegister for the input is dropped. */
+void SimSetInputSignal(int input, double value);
+double SimGetInputSignal(int input);
+/* Temperature of the internal thermometer (25.0 after SimReset). */
+void SimSetInternalTemperature(double celsius);
+
+/* The text the simulated _Error writes for a code, in UTF-8 ("Bez chyby" for 0). */
+const char* SimDriverText(int code);
+
+/* Driver libraries of an interface type: 1 while one is loaded, and how many
+ * times one was loaded since SimReset. Links that drivers opened and did not
+ * close yet. */
+int SimLibraryLoaded(int type);
+int SimLibraryLoadCount(int type);
+int SimOpenLinks(void);
 
 /* Call log: every entry-point call of every simulated library, in order. */
 enum SimEntry { SIM_VERSION, SIM_INIT, SIM_SETCONFIG, SIM_GETCONFIG, SIM_SEND, SIM_DONE, SIM_ERROR };
