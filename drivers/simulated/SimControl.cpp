@@ -260,14 +260,15 @@ bool ValidIpv4(const std::string& text)
 
 bool InitParamsValid(int type, const std::int32_t* params, int count, std::string& ipText)
 {
-    if (count > 0 && params == nullptr)
+    const bool needsParams = type != 2 && type != 3;
+    if (needsParams && (params == nullptr || count < 1))
         return false;
     switch (type) {
     case 0:
     case ModbusType:
         return params[0] >= 1 && params[0] <= 256; // COM1..COM256
     case LanType: {
-        if (params[0] != RZ_IP_TEXT_OFFSET)
+        if (count < 16 || params[0] != RZ_IP_TEXT_OFFSET)
             return false;
         const char* text = reinterpret_cast<const char*>(params) + RZ_IP_TEXT_OFFSET;
         std::size_t n = 0;
@@ -277,7 +278,7 @@ bool InitParamsValid(int type, const std::int32_t* params, int count, std::strin
         return ValidIpv4(ipText) && params[1] >= 0 && params[1] <= 65535 && (params[3] == 4 || params[3] == 6);
     }
     case 6:
-        return params[3] >= 0 && params[3] <= 3; // EUART1..EUART4
+        return count >= 16 && params[3] >= 0 && params[3] <= 3; // EUART1..EUART4
     default:
         return true;
     }

@@ -4,6 +4,8 @@
 
 #include "platform/Codepage.h"
 
+#include <algorithm>
+
 int TextToErrorBuf(const QString& text, ErrorTextBuffer& buffer)
 {
     buffer.fill(0);
