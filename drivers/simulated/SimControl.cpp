@@ -647,7 +647,7 @@ void SimFailCommand(int command, int sub, int32_t result, int32_t error)
 void SimFailInit(int32_t result) { S().initFault = result; }
 void SimFailSetConfig(int32_t result) { S().setConfigFault = result; }
 void SimCorruptReadBack(int block, int address) { S().module.CorruptReadBack(block, address); }
-void SimSetModbusReplyCount(int count) { S().modbusReplyCount = std::max(count, 0); }
+void SimSetModbusReplyCount(int count) { S().modbusReplyCount = std::clamp(count, 0, 0xFFFF); }
 void SimSetUnterminatedErrorText(int on) { S().unterminatedText = on != 0; }
 
 void SimSetRawReplyCodes(int32_t answer, int32_t code0, int32_t code1, int32_t code2, int32_t code3)
