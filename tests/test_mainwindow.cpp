@@ -1,7 +1,10 @@
 // The main window: menu, status bar, start-up and shutdown with the settings
 // file, the window commands, the About box and the help document.
+#include "SimControl.h"
+#include "SimLink.h"
 #include "core/About.h"
 #include "core/Hlavni.h"
+#include "core/Nxxx639.h"
 #include "core/WindowCommands.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
@@ -24,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -405,6 +409,70 @@ TEST_F(MainWindowTest, ExecuteFileUsesAtMost250CharactersOfEachText)
     ExecuteFile(QString(300, u'f'), QString(), folder);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].toLocalFile(), QString(folder.left(250)) + u'/' + QString(250, u'f'));
+}
+
+// Needs the simulated driver libraries: the link that is open at the close is
+// closed through the driver's _Done, after the settings file has been written.
+int doneCalls(std::int32_t handle)
+{
+    int count = 0;
+    SimCall call{};
+    for (int i = 0; SimGetCall(i, &call) != 0; ++i)
+        if (call.entry == SIM_DONE && call.type == 0 && call.count >= 1 && call.words[0] == handle)
+            ++count;
+    return count;
+}
+
+TEST_F(MainWindowTest, AnOpenLinkIsClosedAtTheClose)
+{
+    SimReset();
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(ConnectSim(*form.Data, ComVelnet));
+    const std::int32_t handle = form.Data->DriverHandle;
+    ASSERT_NE(handle, 0);
+    SimClearLog();
+    action(form, "Konec2")->trigger();
+    EXPECT_EQ(doneCalls(handle), 1);
+    EXPECT_EQ(form.Data, nullptr);
+    EXPECT_TRUE(platform::FromCp1250(readSettings()).contains(QStringLiteral("Rozhraní=COMx\r\n")));
+}
+
+TEST_F(MainWindowTest, TheLinkIsClosedOnlyAfterTheSettingsAreWritten)
+{
+    // The one message box of the program comes right after the write: while
+    // it shows, the link must still be open.
+    ASSERT_TRUE(QDir().mkpath(SettingsFilePath()));
+    SimReset();
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(ConnectSim(*form.Data, ComVelnet));
+    const std::int32_t handle = form.Data->DriverHandle;
+    SimClearLog();
+    int doneWhileReported = -1;
+    closeModalWhenShown([&](QWidget*) { doneWhileReported = doneCalls(handle); });
+    action(form, "Konec2")->trigger();
+    EXPECT_EQ(doneWhileReported, 0);
+    EXPECT_EQ(doneCalls(handle), 1);
+}
+
+TEST_F(MainWindowTest, WithoutTheConnectedFlagOrAHandleNothingIsClosed)
+{
+    const std::function<void(TData&)> notOpen[] = {
+        [](TData& d) { d.Connected = false; },
+        [](TData& d) { d.DriverHandle = 0; },
+    };
+    for (const auto& spoil : notOpen) {
+        SimReset();
+        auto form = std::make_unique<TForm1>();
+        ASSERT_TRUE(ConnectSim(*form->Data, ComVelnet));
+        std::int32_t handle = form->Data->DriverHandle;
+        spoil(*form->Data);
+        SimClearLog();
+        form->close();
+        EXPECT_EQ(doneCalls(handle), 0);
+        DrvDone(ComVelnet, handle); // the library is still loaded: unload it
+    }
 }
 
 TEST(AboutBox, TextsAndLooks)
