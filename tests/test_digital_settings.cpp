@@ -312,6 +312,43 @@ TEST_F(DigitalTest, WriteSendsTheStepsInOrder)
     }
 }
 
+// The operator's round trip: write in one dialog, close it with "Cancel",
+// open it again, read, and keep the values with "Ok".
+TEST_F(DigitalTest, WrittenValuesComeBackInANewDialog)
+{
+    const auto region = [](Kind kind, const ConfigImage& i) {
+        switch (kind) {
+        case Kind::Din:
+            return std::vector<int>{i.DinNegation[0]};
+        case Kind::RezimDout:
+            return std::vector<int>{i.DoutModes[0], i.DoutModes[1], i.DoutModes[2], i.DoutModes[3],
+                                    i.DoutNegation[0]};
+        case Kind::Dout:
+            break;
+        }
+        return std::vector<int>{i.DoutInitialState[0], i.DoutValidityTime};
+    };
+    for (const WriteCase& c : WriteCases()) {
+        SCOPED_TRACE(NameOf(c.kind));
+        Fresh(data_);
+        data_.ConfigImage = ConfigImage{};
+        auto first = Open(c.kind);
+        c.edit(*first);
+        ButtonOf(first.get(), "Button1")->click();
+        ASSERT_EQ(first->StatusText(), WriteDone);
+        const ConfigImage written = first->ConfigCopy;
+        ButtonOf(first.get(), "Button4")->click();
+        first.reset();
+        ASSERT_NE(region(c.kind, data_.ConfigImage), region(c.kind, written));
+
+        auto again = Open(c.kind);
+        ButtonOf(again.get(), "Button2")->click();
+        EXPECT_EQ(again->StatusText(), ReadDone);
+        ButtonOf(again.get(), "Button3")->click();
+        EXPECT_EQ(region(c.kind, data_.ConfigImage), region(c.kind, written));
+    }
+}
+
 TEST_F(DigitalTest, FailureAtEachExchangeStopsThereAndLeavesTheWordsBefore)
 {
     const ModuleRequest word = WriteBlockWord(0, 0, 0);
