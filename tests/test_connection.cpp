@@ -18,7 +18,12 @@
 #include <memory>
 #include <vector>
 
+// Readable texts in failure messages.
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 namespace {
+
+QString SimText(int code) { return QString::fromUtf8(SimDriverText(code)); }
 
 const QString SuccessPrefix = QStringLiteral("Připojení úspěšně inicializováno. Připojen modul   ");
 const QString InitFailurePrefix = QStringLiteral("Chyba inicializace připojení - ");
@@ -366,9 +371,7 @@ TEST_F(ConnectionDialog, ConnectsOverEveryInterface)
         }
         EXPECT_TRUE(CallsOf(SIM_DONE).empty());
 
-        EXPECT_TRUE(data_.ModuleIdentity.startsWith("RZ-408")) << data_.ModuleIdentity.toStdString();
-        EXPECT_TRUE(data_.ModuleIdentity.endsWith(" v.1.23")) << data_.ModuleIdentity.toStdString();
-        EXPECT_EQ(data_.ModuleIdentity.size(), 15);
+        EXPECT_EQ(data_.ModuleIdentity, "RZ-408   v.1.23");
         EXPECT_EQ(recorder.Texts(),
                   QStringList({"Probíhá inicializace připojení", SuccessPrefix + data_.ModuleIdentity}));
         EXPECT_EQ(Status(), SuccessPrefix + data_.ModuleIdentity);
@@ -413,8 +416,7 @@ TEST_F(ConnectionDialog, IdentityOfTheFourInputModel)
     SimSetModel(204);
     SimSetFirmware("2.05");
     Connect();
-    EXPECT_TRUE(data_.ModuleIdentity.startsWith("RZ-204")) << data_.ModuleIdentity.toStdString();
-    EXPECT_TRUE(data_.ModuleIdentity.endsWith(" v.2.05"));
+    EXPECT_EQ(data_.ModuleIdentity, "RZ-204   v.2.05");
     EXPECT_TRUE(IsFourInputModel(&data_));
     EXPECT_EQ(Status(), SuccessPrefix + data_.ModuleIdentity);
 }
@@ -605,8 +607,11 @@ TEST_F(ConnectionDialog, DriverInitialisationRefused)
     Choose("ComboBox1", 0);
     Type("Edit1", "9");
     Connect();
-    EXPECT_EQ(Status(), InitFailurePrefix + DriverText(6, SIM_ERR_INIT));
-    EXPECT_FALSE(DriverText(6, SIM_ERR_INIT).isEmpty());
+    // The text comes from the library that refused, which stays loaded for it.
+    EXPECT_EQ(Status(), InitFailurePrefix + SimText(SIM_ERR_INIT));
+    EXPECT_EQ(SimLibraryLoaded(6), 1);
+    EXPECT_EQ(SimLibraryLoaded(0), 0);
+    EXPECT_EQ(SimOpenLinks(), 0);
     EXPECT_FALSE(data_.Connected);
     EXPECT_EQ(data_.InterfaceType, 6);
     EXPECT_EQ(data_.EuartChannel, 1);
@@ -627,7 +632,7 @@ TEST_F(ConnectionDialog, SpeedRefusedClosesTheLinkAndUnloadsTheDriver)
     Choose("ComboBox1", 8);
     Type("Edit1", "5");
     Connect();
-    EXPECT_EQ(Status(), InitFailurePrefix + DriverText(0, SIM_ERR_CONFIG));
+    EXPECT_EQ(Status(), InitFailurePrefix + SimText(SIM_ERR_CONFIG));
     const auto configs = CallsOf(SIM_SETCONFIG);
     ASSERT_EQ(configs.size(), 1u);
     const auto dones = CallsOf(SIM_DONE);
@@ -640,8 +645,8 @@ TEST_F(ConnectionDialog, SpeedRefusedClosesTheLinkAndUnloadsTheDriver)
     EXPECT_EQ(data_.Speed, 9600);
     EXPECT_EQ(data_.ModuleIdentity, "");
     EXPECT_EQ(data_.StatusText, "Připojení modulu dosud neinicializováno");
-    // The driver was unloaded: the layer has no library left to ask.
-    EXPECT_EQ(DrvSetConfig(0, configs[0].words[0], 9600, 500, 2, 1), StatusNoDriver);
+    EXPECT_EQ(SimLibraryLoaded(0), 0);
+    EXPECT_EQ(SimOpenLinks(), 0);
 }
 
 TEST_F(ConnectionDialog, IdentificationFailureShowsTheDriverTextAlone)
@@ -669,16 +674,17 @@ TEST_F(ConnectionDialog, IdentificationFailureShowsTheDriverTextAlone)
         SimSetModel(408);
         c.fault();
         Connect();
-        EXPECT_EQ(Status(), DriverText(0, c.status));
-        EXPECT_FALSE(Status().isEmpty());
+        EXPECT_EQ(Status(), SimText(c.status));
         EXPECT_EQ(SimRequestCount(), c.requests);
         const auto dones = CallsOf(SIM_DONE);
         ASSERT_EQ(dones.size(), 2u); // the old link, then the new one
         EXPECT_EQ(dones[1].words[0], CallsOf(SIM_SETCONFIG).at(0).words[0]);
         EXPECT_FALSE(data_.Connected);
         EXPECT_FALSE(LinkReady(&data_));
+        EXPECT_EQ(SimLibraryLoaded(0), 0);
+        EXPECT_EQ(SimOpenLinks(), 0);
         EXPECT_EQ(data_.ModuleIdentity, identity);
-        EXPECT_TRUE(identity.startsWith("RZ-204"));
+        EXPECT_EQ(identity, "RZ-204   v.1.23");
         EXPECT_EQ(data_.StatusText, "V pořádku");
     }
 }
