@@ -4,14 +4,20 @@
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
+#include "core/Hlavni.h"
 #include "core/Nxxx639.h"
 #include "core/Pripojeni.h"
 #include "rz_driver.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -667,6 +673,7 @@ TEST_F(ConnectionDialog, IdentificationFailureShowsTheDriverTextAlone)
         SCOPED_TRACE(c.what);
         SimReset();
         SimSetModel(204);
+        SimSetFirmware("1.23");
         data_ = TData{};
         Open();
         ConnectOnce();
@@ -728,4 +735,170 @@ TEST_F(ConnectionDialog, CancelClosesTheDialogAndLeavesTheLinkOpen)
     EXPECT_EQ(dialog_->result(), QDialog::Rejected);
     EXPECT_TRUE(LinkReady(&data_));
     EXPECT_TRUE(CallsOf(SIM_DONE).empty());
+}
+
+// ---------------------------------------------------------------------------
+// The main window's "&Připojení" and the close of the program with a link open.
+
+namespace {
+
+void RemoveSettingsFile() { QFile::remove(SettingsFilePath()); }
+
+// Acts on the connection dialog once the menu command shows it modally, then
+// presses its "Cancel".
+void OnDialogShown(std::function<void(TFormPripojeni&)> act, int triesLeft = 200)
+{
+    QTimer::singleShot(0, [act = std::move(act), triesLeft]() mutable {
+        auto* dialog = qobject_cast<TFormPripojeni*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            if (triesLeft > 0)
+                OnDialogShown(std::move(act), triesLeft - 1);
+            return;
+        }
+        act(*dialog);
+        dialog->findChild<QPushButton*>("Button2")->click();
+    });
+}
+
+void PressConnect(TFormPripojeni& dialog) { dialog.findChild<QPushButton*>("Button1")->click(); }
+QString PanelOf(TFormPripojeni& dialog) { return dialog.findChild<QLabel*>("Panel1")->text(); }
+
+class MainWindowConnection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SimReset();
+        SimSetFirmware("1.08");
+        RemoveSettingsFile();
+        TForm1::SetDataAllocator({});
+    }
+    void TearDown() override
+    {
+        TForm1::SetDataAllocator({});
+        RemoveSettingsFile();
+    }
+    QStringList LinkPanels(const TForm1& form)
+    {
+        return {form.StatusPanel(0)->text(), form.StatusPanel(1)->text(), form.StatusPanel(2)->text()};
+    }
+    void Pripojeni(TForm1& form) { form.findChild<QAction*>("Pipojen1")->trigger(); }
+};
+
+} // namespace
+
+TEST_F(MainWindowConnection, ConnectWithTheDefaultsShowsTheModuleInTheStatusBar)
+{
+    TForm1 form;
+    form.show();
+    ASSERT_NE(form.Data, nullptr);
+    QString shown;
+    QPointer<TFormPripojeni> seen;
+    bool modalWithRecord = false;
+    OnDialogShown([&](TFormPripojeni& dialog) {
+        seen = &dialog;
+        modalWithRecord = dialog.isModal() && dialog.Data == form.Data && dialog.parent() == &form;
+        PressConnect(dialog);
+        shown = PanelOf(dialog);
+    });
+    Pripojeni(form);
+    EXPECT_TRUE(modalWithRecord);
+    EXPECT_EQ(shown, "Připojení úspěšně inicializováno. Připojen modul   RZ-408   v.1.08");
+    EXPECT_TRUE(seen.isNull()); // destroyed when it closed
+    EXPECT_EQ(LinkPanels(form), QStringList({" Modul  RZ-408   v.1.08", " Adresa  1", " Rychlost  9600Bd"}));
+    EXPECT_EQ(form.StatusPanel(3)->text(), "");
+    EXPECT_TRUE(LinkReady(form.Data)); // the link stays open after the dialog
+    form.close();
+}
+
+TEST_F(MainWindowConnection, ClosingTheDialogAtOnceShowsTheRecordAsItStands)
+{
+    TForm1 form;
+    form.show();
+    OnDialogShown([](TFormPripojeni&) {});
+    Pripojeni(form);
+    EXPECT_EQ(LinkPanels(form), QStringList({" Modul  ", " Adresa  1", " Rychlost  9600Bd"}));
+    EXPECT_EQ(SimCallCount(), 0);
+    form.close();
+}
+
+TEST_F(MainWindowConnection, AFailedAttemptAfterASuccessKeepsTheEarlierModuleInTheStatusBar)
+{
+    TForm1 form;
+    form.show();
+    OnDialogShown([](TFormPripojeni& dialog) {
+        dialog.findChild<QLineEdit*>("Edit1")->setText("7");
+        dialog.findChild<QComboBox*>("ComboBox1")->setCurrentIndex(5);
+        SimSetBusAddress(7);
+        PressConnect(dialog);
+    });
+    Pripojeni(form);
+    ASSERT_EQ(LinkPanels(form), QStringList({" Modul  RZ-408   v.1.08", " Adresa  7", " Rychlost  19200Bd"}));
+
+    SimSetModel(204);
+    QString shown;
+    OnDialogShown([&](TFormPripojeni& dialog) {
+        dialog.findChild<QLineEdit*>("Edit1")->setText("9"); // nobody answers there
+        PressConnect(dialog);
+        shown = PanelOf(dialog);
+    });
+    Pripojeni(form);
+    EXPECT_EQ(shown, SimText(SIM_ERR_TIMEOUT));
+    EXPECT_FALSE(LinkReady(form.Data));
+    EXPECT_EQ(LinkPanels(form), QStringList({" Modul  RZ-408   v.1.08", " Adresa  7", " Rychlost  19200Bd"}));
+    form.close();
+}
+
+TEST_F(MainWindowConnection, WithoutTheRecordTheCommandDoesNothing)
+{
+    TForm1::SetDataAllocator([]() -> TData* { return nullptr; });
+    TForm1 form;
+    form.show();
+    bool shown = false;
+    OnDialogShown([&](TFormPripojeni&) { shown = true; }, 5);
+    Pripojeni(form);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(LinkPanels(form), QStringList({" Modul", " Adresa", " Rychlost"}));
+}
+
+TEST_F(MainWindowConnection, ClosingTheProgramSavesTheSettingsThenClosesTheLink)
+{
+    TForm1 form;
+    form.show();
+    OnDialogShown([](TFormPripojeni& dialog) {
+        auto* box = dialog.findChild<QComboBox*>("ComboBox2");
+        box->setCurrentIndex(Usb2639);
+        emit box->activated(Usb2639);
+        PressConnect(dialog);
+    });
+    Pripojeni(form);
+    ASSERT_TRUE(LinkReady(form.Data));
+    const std::int32_t handle = form.Data->DriverHandle;
+    SimClearLog();
+
+    form.findChild<QAction*>("Konec2")->trigger();
+    TData saved;
+    ASSERT_TRUE(LoadSettings(&saved));
+    EXPECT_EQ(saved.InterfaceType, Usb2639);
+    const auto dones = CallsOf(SIM_DONE);
+    ASSERT_EQ(dones.size(), 1u);
+    EXPECT_EQ(dones[0].type, Usb2639);
+    EXPECT_EQ(dones[0].words[0], handle);
+    EXPECT_EQ(SimOpenLinks(), 0);
+    EXPECT_EQ(SimLibraryLoaded(Usb2639), 0);
+}
+
+TEST_F(MainWindowConnection, ClosingTheProgramAfterAFailedAttemptClosesNothing)
+{
+    TForm1 form;
+    form.show();
+    SimFailSetConfig(SIM_ERR_CONFIG);
+    OnDialogShown([](TFormPripojeni& dialog) { PressConnect(dialog); });
+    Pripojeni(form);
+    ASSERT_FALSE(LinkReady(form.Data));
+    SimClearLog();
+    form.close();
+    EXPECT_TRUE(CallsOf(SIM_DONE).empty());
+    EXPECT_TRUE(QFile::exists(SettingsFilePath()));
 }
