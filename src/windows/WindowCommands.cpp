@@ -11,8 +11,8 @@ void RegisterSettingsAndLiveWindows()
     // Settings dialogs ("&Nastavení").
 
     // Live-value windows ("&Okamžité hodnoty").
-    RegisterWindowCommand(QStringLiteral("OkamCNT"), WindowOf<TFormOkamCNT>());
-    RegisterWindowCommand(QStringLiteral("OkamDIN2"), WindowOf<TFormOkamDIN>());
-    RegisterWindowCommand(QStringLiteral("OkamDOUT1"), WindowOf<TFormOkamDOUT>());
-    RegisterWindowCommand(QStringLiteral("Statusregistr1"), WindowOf<TFormStatusReg>());
+    RegisterWindowCommand("Statusregistr1", WindowOf<TFormStatusReg>());
+    RegisterWindowCommand("OkamDIN2", WindowOf<TFormOkamDIN>());
+    RegisterWindowCommand("OkamDOUT1", WindowOf<TFormOkamDOUT>());
+    RegisterWindowCommand("OkamCNT", WindowOf<TFormOkamCNT>());
 }
