@@ -326,7 +326,8 @@ TEST_P(CounterStepFailures, EndTheTickThere)
     SimClearLog();
     w_->Timer1Timer();
     EXPECT_EQ(Steps(), c.nextTick);
-    EXPECT_EQ(Value(0), QStringLiteral("5"));
+    EXPECT_EQ(Value(0), QString::number(SimGetRegister(0x50)));
+    EXPECT_EQ(Value(1), QString::number(SimGetRegister(0x51)));
     EXPECT_EQ(Status(), OkText());
 }
 
