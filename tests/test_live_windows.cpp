@@ -15,6 +15,8 @@
 #include "windows/WindowCommands.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 
 #include <array>
@@ -160,6 +162,19 @@ TEST_F(LiveWindows, AFailedExchangeShowsTheDriverTextAndSwitchesTheTimerOnAgain)
         EXPECT_TRUE(w->Timer1->isActive()) << c.name;
     }
     EXPECT_NE(FailText(SIM_ERR_TIMEOUT), OkText());
+}
+
+TEST_F(LiveWindows, TheTimerDrivesTheTick)
+{
+    TData& data = Link();
+    TFormStatusReg w;
+    w.Data = &data;
+    w.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (SimRequestCount() == 0 && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_GT(SimRequestCount(), 0);
 }
 
 TEST_F(LiveWindows, AClosedWindowPollsNoMore)
