@@ -4,6 +4,65 @@
  * lives in librzsimctl.so, which they and the tests link. So the module keeps
  * its state while the program loads and unloads driver libraries, and a test
  * sees and sets the same module the program talks to.
+ *
+ * What the simulated drivers and module do:
+ * - Identity (command 200): sub-codes 0 and 1 give "RZ-408  " (or "RZ-204  "),
+ *   sub-code 2 the firmware "1.08"; so the program's identity reads
+ *   "RZ-408   v.1.08". The answer byte of every reply is the command code.
+ * - A failed request returns the driver code as the result and writes the same
+ *   code as the error. Texts of _Error (Windows-1250 codes, from word 0, ended
+ *   by 0; SimDriverText gives them in UTF-8): 0 "Bez chyby", 1 "Modul
+ *   neodpovídá (vypršel čas odpovědi)", 2 "Neplatný identifikátor připojení",
+ *   3 "Modul požadavek odmítl", 4 "Rozhraní nelze otevřít", 5 "Nepřípustné
+ *   parametry komunikace", 9 "Požadavek nelze sestavit", 10 "Ovladač není
+ *   inicializován", any other code "Neznámá chyba ovladače".
+ * - _Init refuses (4) a COM port outside 1..256, an IP text that is no dotted
+ *   IPv4 address or whose offset in word 0 is not RZ_IP_TEXT_OFFSET, an IP
+ *   version other than 4 or 6, an EUART channel outside 0..3. _SetConfig
+ *   refuses (5) a speed outside 600..115200 Bd of the speed list, a time-out
+ *   outside 1..60000 ms, a mode other than 2, a parity code outside 0..2. Any
+ *   speed reaches the module: the line speed is not compared with parameter 62.
+ *   _Done writes 0 into the handle. Unloading a library closes its links.
+ * - Requests to another bus address time out (1); with real delays on, after
+ *   the reply time-out of _SetConfig (500 ms before one). Real delays are on
+ *   when librzsimctl.so is loaded and off after SimReset.
+ * - Unknown commands, sub-codes, registers and groups (19 among them) are
+ *   refused (3). Reads: registers 0x00..0x07, 0x40, 0x41, 0x4E, 0x50, 0x51,
+ *   0x70; service registers 0x5B, 0x5C, 0x6D, 0x70, 0x82.., 0x8C.., 0xAA..;
+ *   groups 2..18, 20, 21 (16 data bytes; every other reply has 4). Writes:
+ *   0x40 (bits 0..3 become the output state 0x41), 0x50/0x51 preset, 0x70 run
+ *   bits, 0x71 reset (the counter goes to 0 and keeps its run state), 0xFF
+ *   restart with SIM_RESTART_PATTERN.
+ * - Configuration memory, blocks 1..31 of 256 bytes: begin (101/24) opens a
+ *   block (dropping one left open); write word (103/20) is refused with no block
+ *   open or past the block's end; end (101/22) of the open block closes it, of
+ *   any other valid block is accepted and changes nothing; read double word
+ *   (102/22) works at any time within the block; block numbers outside 1..31
+ *   are refused. Factory contents: block 1 all 0; block 5 every input
+ *   +/- 600 mV (4), two-wire, averaging 1, single-ended, lead compensation
+ *   0 / 10000, input count 8 (4 after SimSetModel(204)); block 6 offset 0,
+ *   gain 1000000 / 100000000; blocks 7..14 constants that take out each input's
+ *   own zero and gain error; block 15 Q 0 / 10000, K 10000 / 10000; block 18
+ *   all 0; block 19 regulation 210..220, input 0, time 1, activation 0,
+ *   blocking 240..250 (tenths); every other block all 0.
+ * - Communication parameters (102/0 and 103/0 with B1 = B2 = P, and for a
+ *   write B3 = B4 = V, else refused): 63 address 0..255 (1), 62 speed code
+ *   0..8 (4), 60 parity 0..2 (0), 59 protocol 0..1 (0); a value outside is
+ *   refused. The read reply is P, P, V, V. A new address takes effect at
+ *   restart, which also sets the outputs to the initial state (block 1, 0x20),
+ *   stops and clears both counters, closes an open block and sets the status
+ *   register to 0x20 ("RST"). The status register is 0 after SimReset.
+ * - Analog inputs measure a signal per input (SimSetInputSignal; defaults
+ *   4 mV x (n + 1), 100 + 2n ohm, 21 + 0.5n degrees C) through the range of
+ *   block 5, the constants of blocks 7..14 and the user scaling of block 15.
+ *   Decimals of the values: ranges 0, 1: 4; 2..4: 3; 5: 2 (mV); 6..8: 3;
+ *   9..11: 2 (ohm); sensors 12..32: 1 (degrees C); volts (0xAA + n): the
+ *   range's decimals + 3. Register n is the user result (value + Q) * K,
+ *   0x8C + n the value before user scaling, 0x82 + n the raw count (mid-scale
+ *   0x80000 at 0 V). Inputs 4..7 of an RZ-204 read 0. 0x5B/0x5C flag inputs
+ *   beyond their range. Live: signals drift by a few per cent, DIN0 and DIN1
+ *   toggle every 1.5 s and 4 s, running counters count 10 and 2.5 per second.
+ * - The call log keeps the last 100000 calls (the oldest half goes when full).
  */
 #ifndef RZ_SIM_CONTROL_H
 #define RZ_SIM_CONTROL_H
@@ -22,8 +81,13 @@ extern "C" {
 #define SIM_ERR_INIT 4         /* the interface could not be opened */
 #define SIM_ERR_CONFIG 5       /* the speed, time-out or parity was refused */
 
+/* The five data bytes B0..B4 the module expects with the restart request
+ * (WriteRegister 0xFF); any other bytes are refused. */
+#define SIM_RESTART_PATTERN { 0x52, 0x45, 0x53, 0x45, 0x54 }
+
 /* A fresh module: model RZ-408, bus address 1, factory configuration, values
- * frozen (nothing moves by itself), no faults, empty call log, no real delays. */
+ * frozen (nothing moves by itself), no faults, empty call log, no real delays.
+ * Links that drivers opened stay open. */
 void SimReset(void);
 
 void SimSetModel(int model); /* 204 or 408 */
@@ -60,6 +124,25 @@ int SimGetCommParam(int parameter);
 /* How many restarts (WriteRegister 0xFF with the right pattern) the module saw. */
 int SimRestartCount(void);
 
+/* The signal at an analog input in the unit of its current range: mV on a
+ * voltage range, ohm on a resistance range, degrees Celsius on a sensor. The
+ * module measures it through its calibration constants (blocks 7..14) and user
+ * scaling (block 15); a value set with SimSetRegister for the input is dropped. */
+void SimSetInputSignal(int input, double value);
+double SimGetInputSignal(int input);
+/* Temperature of the internal thermometer (25.0 after SimReset). */
+void SimSetInternalTemperature(double celsius);
+
+/* The text the simulated _Error writes for a code, in UTF-8 ("Bez chyby" for 0). */
+const char* SimDriverText(int code);
+
+/* Driver libraries of an interface type: 1 while one is loaded, and how many
+ * times one was loaded since SimReset. Links that drivers opened and did not
+ * close yet. */
+int SimLibraryLoaded(int type);
+int SimLibraryLoadCount(int type);
+int SimOpenLinks(void);
+
 /* Call log: every entry-point call of every simulated library, in order. */
 enum SimEntry { SIM_VERSION, SIM_INIT, SIM_SETCONFIG, SIM_GETCONFIG, SIM_SEND, SIM_DONE, SIM_ERROR };
 typedef struct SimCall {
@@ -81,7 +164,8 @@ void SimClearLog(void);
 int SimRequestCount(void);
 int SimGetRequest(int index, uint8_t bytes[8]);
 
-/* Faults. Each lasts until SimReset or until it has struck, as said. */
+/* Faults. Each lasts until SimReset or until it has struck, as said. A failed
+ * send is not carried out by the module. */
 /* The nth _Send from now (1 = the next) returns result and writes error; once. */
 void SimFailSend(int nth, int32_t result, int32_t error);
 /* Every _Send of this command (and sub-code, -1 = any) fails so, until SimReset. */

@@ -113,6 +113,10 @@ ModuleRequest WriteRegister(std::uint8_t reg, std::uint8_t b1, std::uint8_t b2 =
                             std::uint8_t b3 = 0, std::uint8_t b4 = 0);
 ModuleRequest WriteRegisterRaw(std::uint8_t reg, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2,
                                std::uint8_t b3, std::uint8_t b4); // restart pattern
+// The guard bytes B0..B4 the module expects with the restart request.
+inline constexpr std::array<std::uint8_t, 5> RestartPattern{0x52, 0x45, 0x53, 0x45, 0x54};
+// WriteRegister 0xFF with RestartPattern.
+ModuleRequest RestartModule();
 ModuleRequest ReadServiceRegister(std::uint8_t reg);
 ModuleRequest ReadStatusRegister();
 ModuleRequest ClearStatusRegister();

@@ -1,0 +1,209 @@
+#include "core/Hlavni.h"
+
+#include "core/About.h"
+#include "core/Nxxx639.h"
+#include "core/StatusPanels.h"
+#include "core/WindowCommands.h"
+#include "platform/Shell.h"
+
+#include "ui_Hlavni.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QScreen>
+
+#include <new>
+
+const QString TForm1::ApplicationTitle = QStringLiteral("W_rz204_408 - nastavení modulu");
+
+namespace {
+
+const QString DataNotCreatedText = QStringLiteral(" Nelze vytvořit datové struktury programu");
+const QString HelpDocument = QStringLiteral("W_rz204_408_Napoveda.pdf");
+constexpr qsizetype ExecuteTextLimit = 250;
+
+TData* allocateData()
+{
+    try {
+        return new TData;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::function<TData*()>& dataAllocator()
+{
+    static std::function<TData*()> allocator;
+    return allocator;
+}
+
+} // namespace
+
+void TForm1::SetApplicationTitle()
+{
+    // The application name, not its display name: Qt adds a display name to
+    // every window caption, which would change the captions the windows have.
+    QCoreApplication::setApplicationName(ApplicationTitle);
+}
+
+void TForm1::SetDataAllocator(std::function<TData*()> allocator)
+{
+    dataAllocator() = std::move(allocator);
+}
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>())
+{
+    ui->setupUi(this);
+    panels_ = AddStatusPanels(ui->StatusBar1, {{QStringLiteral(" Modul"), 140},
+                                               {QStringLiteral(" Adresa"), 80},
+                                               {QStringLiteral(" Rychlost"), 120},
+                                               {QString(), 50}});
+    ConnectWindowCommands();
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    // Only when the window goes without being closed: nothing is saved then.
+    delete Data;
+}
+
+QLabel* TForm1::StatusPanel(int index) const
+{
+    return index >= 0 && index < panels_.size() ? panels_[index] : nullptr;
+}
+
+void TForm1::ConnectWindowCommands()
+{
+    const std::pair<QAction*, void (TForm1::*)()> commands[] = {
+        {ui->AdresaRychlost1, &TForm1::AdresaRychlost1Click},
+        {ui->NastavAIN1, &TForm1::NastavAIN1Click},
+        {ui->Pepoetanalogovchvstup1, &TForm1::Pepoetanalogovchvstup1Click},
+        {ui->NastavDIO1, &TForm1::NastavDIO1Click},
+        {ui->Reimdigitlnchvstup1, &TForm1::Reimdigitlnchvstup1Click},
+        {ui->Digitlnvstupy1, &TForm1::Digitlnvstupy1Click},
+        {ui->Kompartory1, &TForm1::Kompartory1Click},
+        {ui->Kalibracevstup1, &TForm1::Kalibracevstup1Click},
+        {ui->Kalibraceinternhoteplomru1, &TForm1::Kalibraceinternhoteplomru1Click},
+        {ui->Kompenzaceteplotysvorek1, &TForm1::Kompenzaceteplotysvorek1Click},
+        {ui->Restartmodulu1, &TForm1::Restartmodulu1Click},
+        {ui->Analogovvstupyservis1, &TForm1::Analogovvstupyservis1Click},
+        {ui->OkamAIN2, &TForm1::OkamAIN2Click},
+        {ui->OkamCNT, &TForm1::OkamCNTClick},
+        {ui->Kompartory2, &TForm1::Kompartory2Click},
+        {ui->OkamDIN2, &TForm1::OkamDIN2Click},
+        {ui->OkamDOUT1, &TForm1::OkamDOUT1Click},
+        {ui->Statusregistr1, &TForm1::Statusregistr1Click},
+        {ui->Konec2, &TForm1::Konec2Click},
+        {ui->Oprogramu1, &TForm1::Oprogramu1Click},
+        {ui->Npovda2, &TForm1::Npovda2Click},
+    };
+    for (const auto& [action, handler] : commands)
+        connect(action, &QAction::triggered, this, handler);
+}
+
+void TForm1::RightJustifyHelpMenu()
+{
+    // "Nápověda" stands alone at the right edge of the menu bar, in a bar of
+    // its own in the main menu's right corner.
+    auto* helpBar = new QMenuBar(ui->MainMenu1);
+    helpBar->setObjectName(QStringLiteral("HelpMenuBar"));
+    helpBar->setNativeMenuBar(false);
+    ui->MainMenu1->removeAction(ui->Npovda1->menuAction());
+    helpBar->addMenu(ui->Npovda1);
+    ui->MainMenu1->setCornerWidget(helpBar, Qt::TopRightCorner);
+}
+
+void TForm1::FormCreate()
+{
+    RightJustifyHelpMenu();
+    Data = dataAllocator() ? dataAllocator()() : allocateData();
+    if (Data == nullptr) {
+        ShowStatus(StatusPanel(3), DataNotCreatedText);
+        return;
+    }
+    SetDefaults(Data);
+    LoadSettings(Data); // without a usable settings file the defaults stay
+}
+
+void TForm1::FormClose()
+{
+    if (Data == nullptr)
+        return;
+    QString error;
+    if (!SaveSettings(Data, &error))
+        QMessageBox::warning(this, ApplicationTitle,
+                             QStringLiteral("Nastavení nelze uložit do souboru %1:\n%2")
+                                 .arg(QDir::toNativeSeparators(SettingsFilePath()), error));
+    if (Data->Connected && Data->DriverHandle != 0) {
+        std::int32_t handle = Data->DriverHandle;
+        DrvDone(Data->InterfaceType, handle);
+    }
+    delete Data;
+    Data = nullptr;
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+void TForm1::OpenWindow(const QString& menuItem)
+{
+    if (Data == nullptr)
+        return;
+    const WindowFactory factory = FindWindowCommand(menuItem);
+    if (!factory)
+        return;
+    // Destroyed when it closes, also when an error escapes it; a window that
+    // destroyed itself is not destroyed twice.
+    QPointer<QDialog> window = factory(this, Data);
+    const auto destroy = qScopeGuard([&window] { delete window.data(); });
+    if (window)
+        window->exec();
+}
+
+void TForm1::AdresaRychlost1Click() { OpenWindow(QStringLiteral("AdresaRychlost1")); }
+void TForm1::NastavAIN1Click() { OpenWindow(QStringLiteral("NastavAIN1")); }
+void TForm1::Pepoetanalogovchvstup1Click() { OpenWindow(QStringLiteral("Pepoetanalogovchvstup1")); }
+void TForm1::NastavDIO1Click() { OpenWindow(QStringLiteral("NastavDIO1")); }
+void TForm1::Reimdigitlnchvstup1Click() { OpenWindow(QStringLiteral("Reimdigitlnchvstup1")); }
+void TForm1::Digitlnvstupy1Click() { OpenWindow(QStringLiteral("Digitlnvstupy1")); }
+void TForm1::Kompartory1Click() { OpenWindow(QStringLiteral("Kompartory1")); }
+void TForm1::Kalibracevstup1Click() { OpenWindow(QStringLiteral("Kalibracevstup1")); }
+void TForm1::Kalibraceinternhoteplomru1Click() { OpenWindow(QStringLiteral("Kalibraceinternhoteplomru1")); }
+void TForm1::Kompenzaceteplotysvorek1Click() { OpenWindow(QStringLiteral("Kompenzaceteplotysvorek1")); }
+void TForm1::Restartmodulu1Click() { OpenWindow(QStringLiteral("Restartmodulu1")); }
+void TForm1::Analogovvstupyservis1Click() { OpenWindow(QStringLiteral("Analogovvstupyservis1")); }
+void TForm1::OkamAIN2Click() { OpenWindow(QStringLiteral("OkamAIN2")); }
+void TForm1::OkamCNTClick() { OpenWindow(QStringLiteral("OkamCNT")); }
+void TForm1::Kompartory2Click() { OpenWindow(QStringLiteral("Kompartory2")); }
+void TForm1::OkamDIN2Click() { OpenWindow(QStringLiteral("OkamDIN2")); }
+void TForm1::OkamDOUT1Click() { OpenWindow(QStringLiteral("OkamDOUT1")); }
+void TForm1::Statusregistr1Click() { OpenWindow(QStringLiteral("Statusregistr1")); }
+
+void TForm1::Konec2Click() { close(); }
+
+void TForm1::Oprogramu1Click()
+{
+    TFormOProgramu about(this);
+    about.exec();
+}
+
+void TForm1::Npovda2Click() { ExecuteFile(HelpDocument, QString(), QString()); }
+
+void ExecuteFile(const QString& fileName, const QString& /*parameters*/, const QString& directory)
+{
+    const QString file = fileName.left(ExecuteTextLimit);
+    const QString folder = directory.left(ExecuteTextLimit);
+    platform::OpenDocument(folder.isEmpty() ? file : QDir(folder).filePath(file));
+}
