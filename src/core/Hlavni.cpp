@@ -2,6 +2,7 @@
 
 #include "core/About.h"
 #include "core/Nxxx639.h"
+#include "core/Pripojeni.h"
 #include "core/StatusPanels.h"
 #include "core/WindowCommands.h"
 #include "platform/Shell.h"
@@ -84,6 +85,7 @@ QLabel* TForm1::StatusPanel(int index) const
 void TForm1::ConnectWindowCommands()
 {
     const std::pair<QAction*, void (TForm1::*)()> commands[] = {
+        {ui->Pipojen1, &TForm1::Pipojen1Click},
         {ui->AdresaRychlost1, &TForm1::AdresaRychlost1Click},
         {ui->NastavAIN1, &TForm1::NastavAIN1Click},
         {ui->Pepoetanalogovchvstup1, &TForm1::Pepoetanalogovchvstup1Click},
@@ -170,6 +172,22 @@ void TForm1::OpenWindow(const QString& menuItem)
     const auto destroy = qScopeGuard([&window] { delete window.data(); });
     if (window)
         window->exec();
+}
+
+void TForm1::Pipojen1Click()
+{
+    if (Data == nullptr)
+        return;
+    {
+        QPointer<TFormPripojeni> dialog = new TFormPripojeni(this);
+        const auto destroy = qScopeGuard([&dialog] { delete dialog.data(); });
+        dialog->Data = Data;
+        dialog->exec();
+    }
+    // Whatever happened in the dialog: the record as it now stands.
+    ShowStatus(StatusPanel(0), QStringLiteral(" Modul  ") + Data->ModuleIdentity);
+    ShowStatus(StatusPanel(1), QStringLiteral(" Adresa  ") + QString::number(Data->Address));
+    ShowStatus(StatusPanel(2), QStringLiteral(" Rychlost  ") + QString::number(Data->Speed) + QStringLiteral("Bd"));
 }
 
 void TForm1::AdresaRychlost1Click() { OpenWindow(QStringLiteral("AdresaRychlost1")); }

@@ -41,6 +41,9 @@ public:
     void FormCreate();
     void FormClose();
 
+    // The connection dialog, then the link fields of the record in the status bar.
+    void Pipojen1Click();
+
     // Window commands: each opens its window modally with the shared record.
     void AdresaRychlost1Click();
     void NastavAIN1Click();

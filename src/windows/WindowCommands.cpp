@@ -1,6 +1,10 @@
 #include "windows/WindowCommands.h"
 
 #include "core/WindowCommands.h"
+#include "windows/OkamCNT.h"
+#include "windows/OkamDIN.h"
+#include "windows/OkamDOUT.h"
+#include "windows/StatReg.h"
 
 #include "windows/NastavDIN.h"
 #include "windows/NastavDOUT.h"
@@ -14,4 +18,8 @@ void RegisterSettingsAndLiveWindows()
     RegisterWindowCommand("Digitlnvstupy1", WindowOf<TFormNastavDOUT>());
 
     // Live-value windows ("&Okamžité hodnoty").
+    RegisterWindowCommand("Statusregistr1", WindowOf<TFormStatusReg>());
+    RegisterWindowCommand("OkamDIN2", WindowOf<TFormOkamDIN>());
+    RegisterWindowCommand("OkamDOUT1", WindowOf<TFormOkamDOUT>());
+    RegisterWindowCommand("OkamCNT", WindowOf<TFormOkamCNT>());
 }

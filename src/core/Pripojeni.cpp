@@ -1,0 +1,453 @@
+#include "core/Pripojeni.h"
+
+#include "core/Nxxx639.h"
+#include "core/StatusPanels.h"
+#include "platform/Codepage.h"
+#include "rz_driver.h"
+#include "ui_Pripojeni.h"
+
+#include <QShowEvent>
+#include <array>
+#include <limits>
+
+// ---------------------------------------------------------------------------
+// Lookup routines.
+
+namespace {
+
+constexpr std::array<std::int32_t, 9> Speeds = {600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+constexpr std::uint8_t DefaultSpeedIndex = 4; // "9600 Bd"
+
+// The mode handed to the driver's _SetConfig; its meaning is the driver's.
+constexpr std::int32_t ConfigMode = 2;
+
+constexpr std::int32_t DefaultComPort = 1;
+constexpr std::uint16_t DefaultIsaBase = 0x300;
+constexpr std::int32_t MinUdpTimeout = 1000;
+constexpr std::int32_t IpVersion4 = 4;
+
+int HexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+// Digits of the given base from the whole of digits; false when one is not a
+// digit, when there is none, or when the magnitude exceeds the limit.
+bool ParseMagnitude(QStringView digits, int base, std::uint64_t limit, std::uint64_t& magnitude)
+{
+    if (digits.isEmpty())
+        return false;
+    magnitude = 0;
+    for (QChar c : digits) {
+        const int d = HexDigit(c);
+        if (d < 0 || d >= base)
+            return false;
+        magnitude = magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
+        if (magnitude > limit)
+            return false;
+    }
+    return true;
+}
+
+QString IsaBaseText(std::uint16_t base)
+{
+    return QStringLiteral("%1").arg(base, 3, 16, QLatin1Char('0')).toUpper() + QLatin1Char('h');
+}
+
+} // namespace
+
+std::int32_t SpeedFromIndex(std::uint8_t index)
+{
+    return index < Speeds.size() ? Speeds[index] : Speeds[DefaultSpeedIndex];
+}
+
+std::uint8_t IndexFromSpeed(std::int32_t speed)
+{
+    for (std::size_t i = 0; i < Speeds.size(); ++i) {
+        if (Speeds[i] == speed)
+            return static_cast<std::uint8_t>(i);
+    }
+    return DefaultSpeedIndex;
+}
+
+std::int32_t TimeoutFromSpeedIndex(std::uint32_t index)
+{
+    return index <= 1 ? 1000 : 500;
+}
+
+std::int32_t ParityCode(std::int32_t parityIndex)
+{
+    switch (parityIndex) {
+    case 0: return 1; // even
+    case 1: return 2; // odd
+    case 2: return 0; // none
+    default: return 1;
+    }
+}
+
+bool TextToInteger(const QString& text, std::int32_t& value)
+{
+    QStringView s = QStringView(text).trimmed();
+    bool negative = false;
+    if (!s.isEmpty() && (s.front() == u'+' || s.front() == u'-')) {
+        negative = s.front() == u'-';
+        s = s.mid(1);
+    }
+    int base = 10;
+    if (s.startsWith(u'$')) {
+        base = 16;
+        s = s.mid(1);
+    } else if (s.startsWith(u"0x") || s.startsWith(u"0X")) {
+        base = 16;
+        s = s.mid(2);
+    }
+    const std::uint64_t limit = negative ? std::uint64_t(std::numeric_limits<std::int32_t>::max()) + 1
+                                         : std::uint64_t(std::numeric_limits<std::int32_t>::max());
+    std::uint64_t magnitude = 0;
+    if (!ParseMagnitude(s, base, limit, magnitude))
+        return false;
+    const std::int64_t signedValue = negative ? -static_cast<std::int64_t>(magnitude)
+                                              : static_cast<std::int64_t>(magnitude);
+    value = static_cast<std::int32_t>(signedValue);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The row controls per interface type. One table serves the dialog's show and
+// the operator's choice of another interface, so the two can never disagree.
+
+namespace {
+
+enum class RowValue { None, ComPort, IsaBase, IpAddress, Euart, UdpPort, Parity, UdpTimeout };
+
+struct Row {
+    const char* Caption; // UTF-8; nullptr: the row is empty
+    RowValue Value;
+};
+
+struct InterfaceRows {
+    Row Row1; // Label3 with Edit2 or ComboBox4
+    Row Row2; // Label6 with Edit3 or ComboBox3
+    Row Row3; // Label7 with Edit4
+};
+
+constexpr Row NoRow{nullptr, RowValue::None};
+
+constexpr std::array<InterfaceRows, InterfaceTypeCount> RowsOfType = {{
+    /* 0 COM port, Velnet-2 */ {{"Číslo portu COMx", RowValue::ComPort}, NoRow, NoRow},
+    /* 1 ISA card */ {{"Bázová adresa PCI-639", RowValue::IsaBase}, NoRow, NoRow},
+    /* 2 PCI card */ {NoRow, NoRow, NoRow},
+    /* 3 USB converter */ {NoRow, NoRow, NoRow},
+    /* 4 LAN converter */
+    {{"IP adresa", RowValue::IpAddress}, {"UDP port", RowValue::UdpPort}, {"UDP timeout", RowValue::UdpTimeout}},
+    /* 5 COM port, Modbus RTU */ {{"Číslo portu COMx", RowValue::ComPort}, {"Parita", RowValue::Parity}, NoRow},
+    /* 6 four-channel PCI card */ {{"Řadič EUART", RowValue::Euart}, NoRow, NoRow},
+}};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TFormPripojeni::TFormPripojeni(QWidget* owner)
+    : QDialog(owner), ui(std::make_unique<Ui::TFormPripojeni>())
+{
+    ui->setupUi(this);
+    // A dialog border with the system menu and a minimise button; not resizable.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+
+    // The status line: a white sunken panel, text on the left.
+    QPalette palette = ui->Panel1->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    ui->Panel1->setPalette(palette);
+    ui->Panel1->setAutoFillBackground(true);
+
+    // Only the operator's choice fires the change handler.
+    connect(ui->ComboBox2, &QComboBox::activated, this, &TFormPripojeni::ComboBox2Change);
+    connect(ui->Button1, &QPushButton::clicked, this, &TFormPripojeni::Button1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TFormPripojeni::Button2Click);
+}
+
+TFormPripojeni::~TFormPripojeni() = default;
+
+void TFormPripojeni::showEvent(QShowEvent* event)
+{
+    // Restoring a minimised dialog is no new show.
+    if (!event->spontaneous())
+        FormShow();
+    QDialog::showEvent(event);
+}
+
+void TFormPripojeni::ShowText(const QString& text)
+{
+    ShowStatus(ui->Panel1, text);
+}
+
+void TFormPripojeni::FormShow()
+{
+    if (Data == nullptr)
+        return;
+    ui->Edit1->setText(QString::number(Data->Address));
+    ui->ComboBox1->setCurrentIndex(IndexFromSpeed(Data->Speed));
+    Data->InterfaceType &= 7;
+    ui->ComboBox2->setCurrentIndex(Data->InterfaceType);
+    ui->ComboBox3->setCurrentIndex(Data->ParityIndex);
+    ui->ComboBox4->setCurrentIndex(Data->EuartChannel);
+    ShowRowControls(Data->InterfaceType);
+    ShowText(Data->StatusText);
+}
+
+void TFormPripojeni::ComboBox2Change(int index)
+{
+    if (Data == nullptr)
+        return;
+    ShowRowControls(index);
+    if (index == Pci2647U)
+        ui->ComboBox4->setCurrentIndex(Data->EuartChannel);
+}
+
+void TFormPripojeni::ShowRowControls(int interfaceType)
+{
+    QLabel* const captions[] = {ui->Label3, ui->Label6, ui->Label7};
+    QWidget* const controls[] = {ui->Edit2, ui->Edit3, ui->Edit4, ui->ComboBox3, ui->ComboBox4};
+    for (QLabel* label : captions)
+        label->hide();
+    for (QWidget* control : controls)
+        control->hide();
+    if (interfaceType < 0 || interfaceType >= InterfaceTypeCount)
+        return;
+
+    const InterfaceRows& rows = RowsOfType[static_cast<std::size_t>(interfaceType)];
+    const Row* const rowOf[] = {&rows.Row1, &rows.Row2, &rows.Row3};
+    for (int i = 0; i < 3; ++i) {
+        const Row& row = *rowOf[i];
+        if (row.Caption == nullptr)
+            continue;
+        captions[i]->setText(QString::fromUtf8(row.Caption));
+        captions[i]->show();
+        switch (row.Value) {
+        case RowValue::ComPort:
+            ui->Edit2->setText(QString::number(Data->ComPort));
+            ui->Edit2->show();
+            break;
+        case RowValue::IsaBase:
+            ui->Edit2->setText(IsaBaseText(Data->IsaBaseAddress));
+            ui->Edit2->show();
+            break;
+        case RowValue::IpAddress:
+            ui->Edit2->setText(Data->IpAddress);
+            ui->Edit2->show();
+            break;
+        case RowValue::Euart:
+            ui->ComboBox4->show();
+            break;
+        case RowValue::UdpPort:
+            ui->Edit3->setText(QString::number(Data->UdpPort));
+            ui->Edit3->show();
+            break;
+        case RowValue::Parity:
+            ui->ComboBox3->show();
+            break;
+        case RowValue::UdpTimeout:
+            ui->Edit4->setText(QString::number(Data->UdpTimeout));
+            ui->Edit4->show();
+            break;
+        case RowValue::None:
+            break;
+        }
+    }
+}
+
+void TFormPripojeni::Button2Click()
+{
+    reject();
+}
+
+// ---------------------------------------------------------------------------
+// The connect sequence. It runs without processing window messages, so Panel1
+// is repainted explicitly before the driver is called and after success.
+
+void TFormPripojeni::Button1Click()
+{
+    if (Data == nullptr)
+        return;
+    CloseOpenLink();
+    ShowText(QStringLiteral("Probíhá inicializace připojení"));
+
+    const std::uint8_t busAddress = TakeBusAddress();
+    const int speedIndex = ui->ComboBox1->currentIndex();
+    const int interfaceType = ui->ComboBox2->currentIndex();
+    const int parityIndex = ui->ComboBox3->currentIndex();
+
+    // A list with nothing chosen gives a type outside 0..6, refused below.
+    Data->InterfaceType = static_cast<std::uint8_t>(interfaceType);
+    Data->InitParams.fill(0);
+    QByteArray ipText;
+    if (!TakeInterfaceParameters(interfaceType, ipText))
+        return;
+
+    const std::uint8_t type = Data->InterfaceType;
+    std::int32_t handle = 0;
+    std::int32_t result = DrvInit(type, handle, Data->InitParams, ipText);
+    QString text = DriverText(type, result);
+    if (result != 0) {
+        ShowText(QStringLiteral("Chyba inicializace připojení - ") + text);
+        Data->Connected = false;
+        return;
+    }
+
+    Data->Connected = true;
+    const std::int32_t speed = SpeedFromIndex(static_cast<std::uint8_t>(speedIndex));
+    result = DrvSetConfig(type, handle, speed, TimeoutFromSpeedIndex(static_cast<std::uint32_t>(speedIndex)),
+                          ConfigMode, ParityCode(parityIndex));
+    text = DriverText(type, result);
+    if (result != 0) {
+        ShowText(QStringLiteral("Chyba inicializace připojení - ") + text);
+        AbandonLink(handle);
+        return;
+    }
+
+    QString parts[3];
+    for (std::uint8_t part = 0; part < 3; ++part) {
+        const ModuleReply reply = ModuleExchange(type, handle, busAddress, ReadModuleIdentity(part));
+        text = DriverText(type, reply.Status);
+        if (!reply.Ok()) {
+            ShowText(text);
+            AbandonLink(handle);
+            return;
+        }
+        for (std::uint8_t byte : {reply.B1, reply.B2, reply.B3, reply.B4})
+            parts[part] += platform::CharFromCp1250(byte);
+    }
+
+    const QString identity = parts[0] + parts[1] + QStringLiteral(" v.") + parts[2];
+    Data->ModuleIdentity = identity;
+    ShowText(QStringLiteral("Připojení úspěšně inicializováno. Připojen modul   ") + identity);
+    Data->Address = busAddress;
+    Data->Speed = speed;
+    Data->ParityIndex = static_cast<std::uint8_t>(parityIndex);
+    Data->StatusText = QStringLiteral("V pořádku");
+    Data->DriverHandle = handle;
+}
+
+void TFormPripojeni::CloseOpenLink()
+{
+    if (Data->Connected && Data->DriverHandle != 0) {
+        // The link was opened with the type stored then, whatever the list shows now.
+        std::int32_t handle = Data->DriverHandle;
+        DrvDone(Data->InterfaceType, handle);
+        Data->DriverHandle = handle;
+    }
+    Data->Connected = false;
+}
+
+std::uint8_t TFormPripojeni::TakeBusAddress()
+{
+    std::int32_t value = 0;
+    if (!TextToInteger(ui->Edit1->text(), value))
+        value = 0;
+    const auto address = static_cast<std::uint8_t>(value & 0xFF);
+    ui->Edit1->setText(QString::number(address));
+    return address;
+}
+
+bool TFormPripojeni::TakeInterfaceParameters(int interfaceType, QByteArray& ipText)
+{
+    switch (interfaceType) {
+    case ComVelnet:
+    case ComModbus:
+        return TakeComPort();
+    case IsaPci639:
+        TakeIsaBase();
+        return true;
+    case Pci2639:
+    case Usb2639:
+        return true;
+    case LanRz2639:
+        return TakeLanParameters(ipText);
+    case Pci2647U: {
+        const int channel = ui->ComboBox4->currentIndex();
+        Data->EuartChannel = channel;
+        Data->InitParams[3] = channel;
+        return true;
+    }
+    default:
+        ShowText(QStringLiteral("Neznámý typ rozhraní"));
+        return false;
+    }
+}
+
+bool TFormPripojeni::TakeComPort()
+{
+    std::int32_t value = 0;
+    if (!TextToInteger(ui->Edit2->text(), value))
+        value = DefaultComPort;
+    // Modulo 65536 as a 16-bit port number: -1 becomes 65535.
+    const auto port = static_cast<std::uint16_t>(value);
+    ui->Edit2->setText(QString::number(port));
+    Data->ComPort = static_cast<std::uint8_t>(port & 0xFF);
+    Data->InitParams[0] = port;
+    return true;
+}
+
+void TFormPripojeni::TakeIsaBase()
+{
+    // Four characters: three hexadecimal digits and the "h" that the edit shows.
+    const QString text = ui->Edit2->text();
+    std::uint16_t base = DefaultIsaBase;
+    std::uint64_t value = 0;
+    if (text.size() == 4 && ParseMagnitude(QStringView(text).left(3), 16, 0xFFF, value))
+        base = static_cast<std::uint16_t>(value);
+    ui->Edit2->setText(IsaBaseText(base));
+    Data->IsaBaseAddress = base;
+    Data->InitParams[0] = base;
+}
+
+bool TFormPripojeni::TakeLanParameters(QByteArray& ipText)
+{
+    if (ui->Edit2->text().isEmpty()) {
+        ShowText(QStringLiteral("Neplatná IP adresa"));
+        return false;
+    }
+    Data->IpAddress = ui->Edit2->text();
+
+    std::int32_t port = 0;
+    if (!TextToInteger(ui->Edit3->text(), port) || port < 0 || port > 65535) {
+        ShowText(QStringLiteral("Neplatný UDP port"));
+        return false;
+    }
+    Data->UdpPort = port;
+
+    std::int32_t timeout = 0;
+    if (!TextToInteger(ui->Edit4->text(), timeout) || timeout < 0 || timeout > 65535) {
+        ShowText(QStringLiteral("Neplatný UDP timeout"));
+        return false;
+    }
+    Data->UdpTimeout = timeout < MinUdpTimeout ? MinUdpTimeout : timeout;
+
+    Data->IpVersion = IpVersion4;
+    // Word 0 refers to the address text that the driver layer passes right
+    // after the sixteen words.
+    Data->InitParams[0] = RZ_IP_TEXT_OFFSET;
+    Data->InitParams[1] = Data->UdpPort;
+    Data->InitParams[2] = Data->UdpTimeout;
+    Data->InitParams[3] = IpVersion4;
+    ipText = platform::ToCp1250(Data->IpAddress);
+    return true;
+}
+
+void TFormPripojeni::AbandonLink(std::int32_t& handle)
+{
+    DrvDone(Data->InterfaceType, handle);
+    Data->DriverHandle = handle;
+    Data->Connected = false;
+}

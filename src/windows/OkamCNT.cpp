@@ -1,0 +1,209 @@
+#include "windows/OkamCNT.h"
+
+#include "platform/Clock.h"
+#include "ui_OkamCNT.h"
+
+#include <limits>
+
+namespace {
+
+// Messages are processed before the two counter reads only; the timer is off
+// then, so a button pressed meanwhile sets a request for a later tick.
+const LiveSettings OkamCntSettings{100, true, TickMessages::BeforeMarked, false};
+
+const QString StartText = QStringLiteral("Start");
+const QString StopText = QStringLiteral("Stop");
+
+QString PresetErrorText(int counter)
+{
+    return QStringLiteral(" Chyba hodnoty přednastavení CNT%1").arg(counter);
+}
+
+QString PresetRangeText(int counter)
+{
+    return QStringLiteral(" Chyba hodnoty přednastavení CNT%1 (rozsah 0 až 2^32-1)").arg(counter);
+}
+
+int DigitValue(QChar c, int base)
+{
+    const char16_t u = c.unicode();
+    int v = -1;
+    if (u >= u'0' && u <= u'9')
+        v = u - u'0';
+    else if (u >= u'a' && u <= u'f')
+        v = u - u'a' + 10;
+    else if (u >= u'A' && u <= u'F')
+        v = u - u'A' + 10;
+    return v < base ? v : -1;
+}
+
+} // namespace
+
+std::optional<std::int64_t> ParseWholeNumber64(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    int base = 10;
+    if (i < n && text[i] == u'$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i == n)
+        return std::nullopt;
+    // The magnitude may reach 2^63 only for a negative number.
+    const std::uint64_t limit =
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
+    std::uint64_t magnitude = 0;
+    for (; i < n; ++i) {
+        const int digit = DigitValue(text[i], base);
+        if (digit < 0)
+            return std::nullopt;
+        if (magnitude > (limit - static_cast<std::uint64_t>(digit)) / static_cast<std::uint64_t>(base))
+            return std::nullopt;
+        magnitude = magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+    }
+    if (!negative)
+        return static_cast<std::int64_t>(magnitude);
+    return magnitude == 0 ? 0 : -static_cast<std::int64_t>(magnitude - 1) - 1;
+}
+
+// ---------------------------------------------------------------------------
+
+TFormOkamCNT::TFormOkamCNT(QWidget* owner)
+    : LiveWindow(owner, OkamCntSettings), ui(std::make_unique<Ui::TFormOkamCNT>())
+{
+    ui->setupUi(this);
+    startStopButtons_ = {ui->Button1, ui->Button2};
+    presetEdits_ = {ui->Edit1, ui->Edit2};
+    connect(ui->Button1, &QPushButton::clicked, this, &TFormOkamCNT::Button1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TFormOkamCNT::Button2Click);
+    connect(ui->Button3, &QPushButton::clicked, this, &TFormOkamCNT::Button3Click);
+    connect(ui->Button4, &QPushButton::clicked, this, &TFormOkamCNT::Button4Click);
+    connect(ui->Button6, &QPushButton::clicked, this, &TFormOkamCNT::Button6Click);
+    connect(ui->Button7, &QPushButton::clicked, this, &TFormOkamCNT::Button7Click);
+    connect(ui->Button5, &QPushButton::clicked, this, &TFormOkamCNT::Button5Click);
+    BusAddress = 0;
+    ui->Label3->setText(QStringLiteral("0"));
+    ui->Label4->setText(QStringLiteral("0"));
+    ui->Edit1->setText(QStringLiteral("0"));
+    ui->Edit2->setText(QStringLiteral("0"));
+    StartLive(ui->StatusBar1);
+}
+
+TFormOkamCNT::~TFormOkamCNT() = default;
+
+void TFormOkamCNT::Timer1Timer()
+{
+    LiveTick tick(*this);
+    if (!tick)
+        return;
+    if (!RunStateStep(tick) || !StartStopStep(tick) || !ResetStep(tick) || !PresetStep(tick, 0)
+        || !PresetStep(tick, 1) || !ReadCounterStep(tick, 0) || !ReadCounterStep(tick, 1))
+        return;
+    ui->Label3->setText(QString::number(CounterValue[0]));
+    ui->Label4->setText(QString::number(CounterValue[1]));
+    tick.Done();
+}
+
+// Once per window: the captions take the run state the module reports.
+bool TFormOkamCNT::RunStateStep(LiveTick& tick)
+{
+    if (RunStateKnown)
+        return true;
+    ModuleReply reply;
+    if (!tick.Exchange(ReadRegister(Register::CounterRun), reply))
+        return false;
+    for (int c = 0; c < 2; ++c)
+        startStopButtons_[c]->setText((reply.B1 >> c) & 1 ? StopText : StartText);
+    RunStateKnown = true;
+    return true;
+}
+
+// The run bits always come from the captions, the window's record of the run state.
+bool TFormOkamCNT::StartStopStep(LiveTick& tick)
+{
+    if (!StartStopRequest[0] && !StartStopRequest[1])
+        return true;
+    StartStopRequest = {false, false};
+    std::uint8_t bits = 0;
+    for (int c = 0; c < 2; ++c) {
+        RunBit[c] = startStopButtons_[c]->text() == StopText;
+        if (RunBit[c])
+            bits |= static_cast<std::uint8_t>(1u << c);
+    }
+    ModuleReply reply;
+    return tick.Exchange(WriteRegister(Register::CounterRun, bits), reply);
+}
+
+bool TFormOkamCNT::ResetStep(LiveTick& tick)
+{
+    if (!ResetRequest[0] && !ResetRequest[1])
+        return true;
+    const std::uint8_t bits =
+        static_cast<std::uint8_t>((ResetRequest[0] ? 1u : 0u) | (ResetRequest[1] ? 2u : 0u));
+    ResetRequest = {false, false};
+    ModuleReply reply;
+    return tick.Exchange(WriteRegister(Register::CounterReset, bits), reply);
+}
+
+// A text that is no whole number drops the preset and the tick goes on; a
+// value outside 0..2^32-1 drops it and ends the tick.
+bool TFormOkamCNT::PresetStep(LiveTick& tick, int counter)
+{
+    if (!PresetRequest[counter])
+        return true;
+    PresetRequest[counter] = false;
+    const std::optional<std::int64_t> value = ParseWholeNumber64(presetEdits_[counter]->text());
+    if (!value) {
+        tick.Show(PresetErrorText(counter));
+        platform::SleepMs(2000);
+        return true;
+    }
+    if (*value < 0 || *value > 0xFFFFFFFFLL) {
+        tick.Show(PresetRangeText(counter));
+        platform::SleepMs(2000);
+        return false;
+    }
+    const auto v = static_cast<std::uint32_t>(*value);
+    ModuleReply reply;
+    return tick.Exchange(WriteRegister(static_cast<std::uint8_t>(Register::Counter0 + counter),
+                                       static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                       static_cast<std::uint8_t>(v >> 16),
+                                       static_cast<std::uint8_t>(v >> 24)),
+                         reply);
+}
+
+bool TFormOkamCNT::ReadCounterStep(LiveTick& tick, int counter)
+{
+    ModuleReply reply;
+    if (!tick.Exchange(ReadRegister(static_cast<std::uint8_t>(Register::Counter0 + counter)), reply,
+                       LiveTick::ProcessMessagesFirst))
+        return false;
+    CounterValue[counter] = PackDWord(reply.B1, reply.B2, reply.B3, reply.B4);
+    return true;
+}
+
+void TFormOkamCNT::ToggleStartStop(int counter)
+{
+    StartStopRequest[counter] = true;
+    QPushButton* button = startStopButtons_[counter];
+    button->setText(button->text() == StartText ? StopText : StartText);
+}
+
+void TFormOkamCNT::Button1Click() { ToggleStartStop(0); }
+void TFormOkamCNT::Button2Click() { ToggleStartStop(1); }
+void TFormOkamCNT::Button3Click() { ResetRequest[0] = true; }
+void TFormOkamCNT::Button4Click() { ResetRequest[1] = true; }
+void TFormOkamCNT::Button6Click() { PresetRequest[0] = true; }
+void TFormOkamCNT::Button7Click() { PresetRequest[1] = true; }
+void TFormOkamCNT::Button5Click() { reject(); }

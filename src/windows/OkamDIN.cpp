@@ -1,0 +1,35 @@
+#include "windows/OkamDIN.h"
+
+#include "ui_OkamDIN.h"
+
+namespace {
+
+const LiveSettings OkamDinSettings{10, true, TickMessages::Never, false};
+
+} // namespace
+
+TFormOkamDIN::TFormOkamDIN(QWidget* owner)
+    : LiveWindow(owner, OkamDinSettings), ui(std::make_unique<Ui::TFormOkamDIN>())
+{
+    ui->setupUi(this);
+    connect(ui->Button1, &QPushButton::clicked, this, &TFormOkamDIN::Button1Click);
+    BusAddress = 0;
+    StartLive(ui->StatusBar1);
+}
+
+TFormOkamDIN::~TFormOkamDIN() = default;
+
+void TFormOkamDIN::Timer1Timer()
+{
+    LiveTick tick(*this);
+    if (!tick)
+        return;
+    ModuleReply reply;
+    if (!tick.Exchange(ReadRegister(Register::DigitalInputs), reply))
+        return;
+    ui->Label33->setText(BitText(reply.B1, 0));
+    ui->Label34->setText(BitText(reply.B1, 1));
+    tick.Done();
+}
+
+void TFormOkamDIN::Button1Click() { reject(); }

@@ -1,0 +1,412 @@
+// The live-value windows' common tick, BitText, and the status register,
+// digital input and digital output windows, against the simulated module.
+#include "SimControl.h"
+#include "SimLink.h"
+#include "StatusRecorder.h"
+#include "VirtualClock.h"
+
+#include "core/Nxxx639.h"
+#include "core/StatusPanels.h"
+#include "core/WindowCommands.h"
+#include "windows/OkamCNT.h"
+#include "windows/OkamDIN.h"
+#include "windows/OkamDOUT.h"
+#include "windows/StatReg.h"
+#include "windows/WindowCommands.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Request = std::array<std::uint8_t, 8>; // address, command, sub, B0..B4
+
+std::vector<Request> Requests()
+{
+    std::vector<Request> list;
+    for (int i = 0; i < SimRequestCount(); ++i) {
+        Request r{};
+        SimGetRequest(i, r.data());
+        list.push_back(r);
+    }
+    return list;
+}
+
+QString OkText() { return QStringLiteral(" ") + DriverText(ComVelnet, 0); }
+QString FailText(int code) { return QStringLiteral(" ") + DriverText(ComVelnet, code); }
+
+QString Text(QWidget* w, const char* name) { return w->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
+void Click(QWidget* w, const char* name) { w->findChild<QPushButton*>(QString::fromLatin1(name))->click(); }
+QLabel* Panel(QWidget* w) { return w->findChild<QLabel*>(QStringLiteral("StatusPanel0")); }
+
+class LiveWindows : public SimTest {
+protected:
+    // Shown, with the timer stopped so that only the test ticks.
+    template <class Form>
+    std::unique_ptr<Form> Open(TData* data)
+    {
+        auto w = std::make_unique<Form>();
+        w->Data = data;
+        w->show();
+        w->Timer1->stop();
+        return w;
+    }
+
+    VirtualClock clock_;
+};
+
+using WindowMaker = std::function<std::unique_ptr<LiveWindow>()>;
+
+struct WindowCase {
+    const char* name;
+    WindowMaker make;
+    int interval;
+    bool timerOffDuringTick;
+};
+
+template <class Form>
+WindowMaker Maker()
+{
+    return [] { return std::unique_ptr<LiveWindow>(new Form); };
+}
+
+std::vector<WindowCase> AllWindows()
+{
+    return {{"StatusReg", Maker<TFormStatusReg>(), 10, false},
+            {"OkamDIN", Maker<TFormOkamDIN>(), 10, true},
+            {"OkamDOUT", Maker<TFormOkamDOUT>(), 100, true},
+            {"OkamCNT", Maker<TFormOkamCNT>(), 100, true}};
+}
+
+} // namespace
+
+TEST(BitText, EachBitAndBitsOutsideTheByte)
+{
+    struct Case {
+        std::uint8_t value, bit;
+        const char* text;
+    } cases[] = {{0x80, 7, "1"}, {0x7F, 7, "0"}, {0x01, 0, "1"}, {0xFE, 0, "0"}, {0x42, 1, "1"},
+                 {0x42, 6, "1"}, {0x42, 2, "0"}, {0xFF, 8, "0"}, {0xFF, 255, "0"}, {0x00, 3, "0"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(BitText(c.value, c.bit), QString::fromLatin1(c.text)) << int(c.value) << " bit " << int(c.bit);
+}
+
+// The common tick, for every window built on it.
+
+TEST_F(LiveWindows, WithoutTDataATickDoesNothing)
+{
+    for (const WindowCase& c : AllWindows()) {
+        auto w = c.make();
+        w->show();
+        StatusRecorder recorder;
+        ASSERT_TRUE(w->Timer1->isActive()) << c.name;
+        w->Timer1Timer();
+        EXPECT_TRUE(recorder.Texts().isEmpty()) << c.name;
+        EXPECT_TRUE(w->Timer1->isActive()) << c.name;
+        EXPECT_EQ(w->Timer1->interval(), c.interval) << c.name;
+    }
+    EXPECT_EQ(SimCallCount(), 0);
+}
+
+TEST_F(LiveWindows, BeforeAnyConnectionEveryTickShowsTheLinkTextAndTheTimerRuns)
+{
+    for (const WindowCase& c : AllWindows()) {
+        auto w = c.make();
+        w->Data = &data_;
+        w->show();
+        StatusRecorder recorder(Panel(w.get()));
+        w->Timer1Timer();
+        w->Timer1Timer();
+        EXPECT_EQ(recorder.Texts(), QStringList({LinkNotReadyText, LinkNotReadyText})) << c.name;
+        EXPECT_TRUE(w->Timer1->isActive()) << c.name;
+    }
+    EXPECT_EQ(SimRequestCount(), 0);
+}
+
+TEST_F(LiveWindows, TheTimerIsOffDuringTheTickWhereTheWindowSaysSoAndOnAfterIt)
+{
+    Link();
+    for (const WindowCase& c : AllWindows()) {
+        auto w = c.make();
+        w->Data = &data_;
+        w->show();
+        // The status-0 text closes the tick; the timer state then is the one during the tick.
+        std::vector<bool> activeAtText;
+        SetStatusObserver([&](QLabel*, const QString&) { activeAtText.push_back(w->Timer1->isActive()); });
+        w->Timer1Timer();
+        SetStatusObserver({});
+        ASSERT_EQ(activeAtText.size(), 1u) << c.name;
+        EXPECT_EQ(activeAtText[0], !c.timerOffDuringTick) << c.name;
+        EXPECT_TRUE(w->Timer1->isActive()) << c.name;
+        EXPECT_EQ(Panel(w.get())->text(), OkText()) << c.name;
+    }
+}
+
+TEST_F(LiveWindows, AFailedExchangeShowsTheDriverTextAndSwitchesTheTimerOnAgain)
+{
+    Link();
+    for (const WindowCase& c : AllWindows()) {
+        auto w = c.make();
+        w->Data = &data_;
+        w->show();
+        SimFailSend(1, SIM_ERR_TIMEOUT, 0);
+        w->Timer1Timer();
+        EXPECT_EQ(Panel(w.get())->text(), FailText(SIM_ERR_TIMEOUT)) << c.name;
+        EXPECT_TRUE(w->Timer1->isActive()) << c.name;
+    }
+    EXPECT_NE(FailText(SIM_ERR_TIMEOUT), OkText());
+}
+
+TEST_F(LiveWindows, TheTimerDrivesTheTick)
+{
+    TData& data = Link();
+    TFormStatusReg w;
+    w.Data = &data;
+    w.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (SimRequestCount() == 0 && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_GT(SimRequestCount(), 0);
+}
+
+TEST_F(LiveWindows, AClosedWindowPollsNoMore)
+{
+    for (const WindowCase& c : AllWindows()) {
+        auto w = c.make();
+        w->Data = &data_;
+        w->show();
+        ASSERT_TRUE(w->Timer1->isActive());
+        w->reject();
+        EXPECT_FALSE(w->isVisible()) << c.name;
+        EXPECT_FALSE(w->Timer1->isActive()) << c.name;
+    }
+}
+
+TEST_F(LiveWindows, TheMenuOpensEachWindowWithTData)
+{
+    RegisterSettingsAndLiveWindows();
+    const struct {
+        const char* item;
+        const char* className;
+    } items[] = {{"Statusregistr1", "TFormStatusReg"},
+                 {"OkamDIN2", "TFormOkamDIN"},
+                 {"OkamDOUT1", "TFormOkamDOUT"},
+                 {"OkamCNT", "TFormOkamCNT"}};
+    for (const auto& item : items) {
+        const WindowFactory factory = FindWindowCommand(QString::fromLatin1(item.item));
+        ASSERT_TRUE(factory) << item.item;
+        std::unique_ptr<QDialog> w(factory(nullptr, &data_));
+        EXPECT_STREQ(w->metaObject()->className(), item.className);
+        auto* live = qobject_cast<LiveWindow*>(w.get());
+        ASSERT_NE(live, nullptr);
+        EXPECT_EQ(live->Data, &data_);
+    }
+}
+
+// Status register.
+
+TEST_F(LiveWindows, StatusRegisterShowsEveryBitInItsColumnAndRow)
+{
+    TData& data = Link();
+    auto w = Open<TFormStatusReg>(&data);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral(" Status registr"));
+    SimSetStatusRegister(0x42u | (0x81u << 24));
+    w->Timer1Timer();
+
+    EXPECT_EQ(Requests(), std::vector<Request>({{1, 100, 0, 0, 0, 0, 0, 0}}));
+    // Column of byte 0: "FN" is row 1 and "ERR24" row 6.
+    EXPECT_EQ(Text(w.get(), "Label2"), QStringLiteral("FN"));
+    EXPECT_EQ(Text(w.get(), "Label7"), QStringLiteral("ERR24"));
+    QString column0, column3;
+    for (int n = 0; n < 8; ++n) {
+        column0 += w->findChild<QLabel*>(QStringLiteral("Label%1").arg(33 + n))->text();
+        column3 += w->findChild<QLabel*>(QStringLiteral("Label%1").arg(57 + n))->text();
+    }
+    EXPECT_EQ(column0, QStringLiteral("01000010"));
+    EXPECT_EQ(column3, QStringLiteral("10000001"));
+    for (int label = 41; label <= 56; ++label)
+        EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label%1").arg(label))->text(), QStringLiteral("0"));
+    EXPECT_EQ(Panel(w.get())->text(), OkText());
+}
+
+TEST_F(LiveWindows, StatusRegisterKeepsTheAddressOfWhenItWasShown)
+{
+    TData& data = Link();
+    auto w = Open<TFormStatusReg>(&data);
+    data.Address = 7;
+    w->Timer1Timer();
+    ASSERT_EQ(Requests().size(), 1u);
+    EXPECT_EQ(Requests()[0][0], 1);
+}
+
+TEST_F(LiveWindows, AFailedStatusReadLeavesEveryBit)
+{
+    TData& data = Link();
+    auto w = Open<TFormStatusReg>(&data);
+    SimSetStatusRegister(0x42);
+    w->Timer1Timer();
+    SimSetStatusRegister(0xFF);
+    SimFailSend(1, SIM_ERR_TIMEOUT, 0);
+    w->Timer1Timer();
+    EXPECT_EQ(Text(w.get(), "Label33"), QStringLiteral("0"));
+    EXPECT_EQ(Text(w.get(), "Label34"), QStringLiteral("1"));
+    EXPECT_EQ(Panel(w.get())->text(), FailText(SIM_ERR_TIMEOUT));
+}
+
+TEST_F(LiveWindows, ClearingTheStatusRegisterSendsOneRequestAndShowsNothingWhenGood)
+{
+    TData& data = Link();
+    auto w = Open<TFormStatusReg>(&data);
+    SimSetStatusRegister(0x42);
+    w->Timer1Timer();
+    SimClearLog();
+    StatusRecorder recorder;
+    Click(w.get(), "Button2");
+    EXPECT_EQ(Requests(), std::vector<Request>({{1, 101, 0, 0, 0, 0, 0, 0}}));
+    EXPECT_TRUE(recorder.Texts().isEmpty());
+    EXPECT_EQ(Text(w.get(), "Label34"), QStringLiteral("1")); // until the next tick
+
+    SimFailSend(1, SIM_ERR_REFUSED, 0);
+    Click(w.get(), "Button2");
+    EXPECT_EQ(recorder.Texts(), QStringList({FailText(SIM_ERR_REFUSED)}));
+}
+
+TEST_F(LiveWindows, ClearingWithoutALinkShowsTheLinkTextAndSendsNothing)
+{
+    auto w = Open<TFormStatusReg>(&data_);
+    StatusRecorder recorder;
+    Click(w.get(), "Button2");
+    EXPECT_EQ(recorder.Texts(), QStringList({LinkNotReadyText}));
+    EXPECT_EQ(SimRequestCount(), 0);
+    EXPECT_EQ(Text(w.get(), "Label33"), QStringLiteral("0"));
+}
+
+// Digital inputs.
+
+TEST_F(LiveWindows, DigitalInputsShowDin0AndDin1)
+{
+    TData& data = Link();
+    auto w = Open<TFormOkamDIN>(&data);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral(" Okamžité hodnoty digitálních vstupů"));
+    SimSetRegister(0x40, 0x02);
+    w->Timer1Timer();
+    EXPECT_EQ(Requests(), std::vector<Request>({{1, 0, 0x40, 0, 0, 0, 0, 0}}));
+    EXPECT_EQ(Text(w.get(), "Label33"), QStringLiteral("0"));
+    EXPECT_EQ(Text(w.get(), "Label34"), QStringLiteral("1"));
+    EXPECT_EQ(Panel(w.get())->text(), OkText());
+
+    SimSetRegister(0x40, 0x01);
+    SimFailSend(1, SIM_ERR_TIMEOUT, 0);
+    w->Timer1Timer();
+    EXPECT_EQ(Text(w.get(), "Label33"), QStringLiteral("0"));
+    EXPECT_EQ(Text(w.get(), "Label34"), QStringLiteral("1"));
+}
+
+// Digital outputs.
+
+class DigitalOutputs : public LiveWindows {
+protected:
+    void Check(TFormOkamDOUT* w, int box, bool on)
+    {
+        w->findChild<QCheckBox*>(QStringLiteral("CheckBox%1").arg(box))->setChecked(on);
+    }
+};
+
+TEST_F(DigitalOutputs, ZapsatQueuesOneWriteThatTheNextTickMakesThenWaitsASecond)
+{
+    TData& data = Link();
+    auto w = Open<TFormOkamDOUT>(&data);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral(" Zápis na digitální výstupy (GPIO)"));
+    Check(w.get(), 1, true);
+    Check(w.get(), 3, true);
+    QStringList texts;
+    std::vector<std::uint32_t> times;
+    SetStatusObserver([&](QLabel*, const QString& text) {
+        texts.append(text);
+        times.push_back(clock_.TickCount());
+    });
+    Click(w.get(), "Button1");
+    EXPECT_EQ(SimRequestCount(), 0);
+    w->Timer1Timer();
+    SetStatusObserver({});
+
+    EXPECT_EQ(Requests(), std::vector<Request>({{1, 1, 0x40, 0, 0x05, 0, 0, 0}, {1, 0, 0x41, 0, 0, 0, 0, 0}}));
+    EXPECT_EQ(texts, QStringList({QStringLiteral(" Data zapsána"), QStringLiteral(" Data zapsána"), OkText()}));
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_EQ(times[2] - times[1], 1000u);
+    EXPECT_EQ(clock_.Sleeps(), std::vector<int>({1000}));
+    EXPECT_EQ(clock_.ProcessCount(), 0);
+
+    // One-shot: the next tick only reads.
+    SimClearLog();
+    w->Timer1Timer();
+    EXPECT_EQ(Requests(), std::vector<Request>({{1, 0, 0x41, 0, 0, 0, 0, 0}}));
+}
+
+TEST_F(DigitalOutputs, SeveralClicksBeforeATickMakeOneWriteOfTheLast)
+{
+    TData& data = Link();
+    auto w = Open<TFormOkamDOUT>(&data);
+    Check(w.get(), 1, true);
+    Click(w.get(), "Button1");
+    Check(w.get(), 1, false);
+    Check(w.get(), 4, true);
+    Click(w.get(), "Button1");
+    w->Timer1Timer();
+    ASSERT_EQ(Requests().size(), 2u);
+    EXPECT_EQ(Requests()[0], Request({1, 1, 0x40, 0, 0x08, 0, 0, 0}));
+}
+
+TEST_F(DigitalOutputs, ShowsTheStateOfEachOutput)
+{
+    TData& data = Link();
+    auto w = Open<TFormOkamDOUT>(&data);
+    SimSetRegister(0x41, 0x0A);
+    w->Timer1Timer();
+    EXPECT_EQ(Text(w.get(), "Label7") + Text(w.get(), "Label8") + Text(w.get(), "Label9") + Text(w.get(), "Label10"),
+              QStringLiteral("0101"));
+    EXPECT_EQ(Panel(w.get())->text(), OkText());
+}
+
+TEST_F(DigitalOutputs, AFailedWriteIsNotRepeatedAndMakesNoStateRead)
+{
+    TData& data = Link();
+    auto w = Open<TFormOkamDOUT>(&data);
+    Check(w.get(), 2, true);
+    Click(w.get(), "Button1");
+    SimFailSend(1, SIM_ERR_TIMEOUT, 0);
+    w->Timer1Timer();
+    EXPECT_EQ(Requests(), std::vector<Request>({{1, 1, 0x40, 0, 0x02, 0, 0, 0}}));
+    EXPECT_EQ(Panel(w.get())->text(), FailText(SIM_ERR_TIMEOUT));
+    EXPECT_TRUE(clock_.Sleeps().empty());
+    EXPECT_TRUE(w->Timer1->isActive());
+
+    SimClearLog();
+    w->Timer1Timer();
+    EXPECT_EQ(Requests(), std::vector<Request>({{1, 0, 0x41, 0, 0, 0, 0, 0}}));
+    EXPECT_EQ(Panel(w.get())->text(), OkText());
+}
+
+TEST_F(DigitalOutputs, ZapsatWithoutALinkQueuesNothing)
+{
+    auto w = Open<TFormOkamDOUT>(&data_);
+    Check(w.get(), 1, true);
+    StatusRecorder recorder;
+    Click(w.get(), "Button1");
+    EXPECT_EQ(recorder.Texts(), QStringList({LinkNotReadyText}));
+    EXPECT_FALSE(w->WritePending);
+
+    // Connected later, the first tick only reads the state.
+    ASSERT_TRUE(ConnectSim(data_));
+    SimClearLog();
+    w->Timer1Timer();
+    EXPECT_EQ(Requests(), std::vector<Request>({{1, 0, 0x41, 0, 0, 0, 0, 0}}));
+}
