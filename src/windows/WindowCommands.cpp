@@ -1,14 +1,13 @@
 #include "windows/WindowCommands.h"
 
 #include "core/WindowCommands.h"
+#include "windows/NastavDIN.h"
+#include "windows/NastavDOUT.h"
+#include "windows/NastavRezimDOUT.h"
 #include "windows/OkamCNT.h"
 #include "windows/OkamDIN.h"
 #include "windows/OkamDOUT.h"
 #include "windows/StatReg.h"
-
-#include "windows/NastavDIN.h"
-#include "windows/NastavDOUT.h"
-#include "windows/NastavRezimDOUT.h"
 
 void RegisterSettingsAndLiveWindows()
 {
