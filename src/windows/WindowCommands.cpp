@@ -1,6 +1,9 @@
 #include "windows/WindowCommands.h"
 
 #include "core/WindowCommands.h"
+#include "windows/NastavDIN.h"
+#include "windows/NastavDOUT.h"
+#include "windows/NastavRezimDOUT.h"
 #include "windows/OkamCNT.h"
 #include "windows/OkamDIN.h"
 #include "windows/OkamDOUT.h"
@@ -9,6 +12,9 @@
 void RegisterSettingsAndLiveWindows()
 {
     // Settings dialogs ("&Nastavení").
+    RegisterWindowCommand("NastavDIO1", WindowOf<TFormNastavDIN>());
+    RegisterWindowCommand("Reimdigitlnchvstup1", WindowOf<TFormNastavRezimDOUT>());
+    RegisterWindowCommand("Digitlnvstupy1", WindowOf<TFormNastavDOUT>());
 
     // Live-value windows ("&Okamžité hodnoty").
     RegisterWindowCommand("Statusregistr1", WindowOf<TFormStatusReg>());
