@@ -139,34 +139,6 @@ TEST(ConnectionLookup, SpeedTimeoutAndParityTables)
     EXPECT_EQ(ParityCode(-1), 1);
 }
 
-TEST(ConnectionLookup, TextToIntegerAcceptsDecimalAndHexadecimalOnly)
-{
-    struct Case {
-        const char* text;
-        bool ok;
-        std::int32_t value;
-    };
-    const Case cases[] = {
-        {"300", true, 300},          {" 12 ", true, 12},          {"+5", true, 5},
-        {"-1", true, -1},            {"$1F", true, 31},           {"0x1f", true, 31},
-        {"0X1F", true, 31},          {"-$10", true, -16},         {"007", true, 7},
-        {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
-        {"", false, 0},              {"   ", false, 0},           {"abc", false, 0},
-        {"12a", false, 0},           {"1 2", false, 0},           {"2147483648", false, 0},
-        {"-2147483649", false, 0},   {"99999999999999999999", false, 0},
-        {"$", false, 0},             {"0x", false, 0},            {"-", false, 0},
-        {"+-1", false, 0},           {"1.5", false, 0},           {"$FFFFFFFF", false, 0},
-        {"٣", false, 0}, // a digit of another script is no number here
-    };
-    for (const Case& c : cases) {
-        std::int32_t value = 12345;
-        EXPECT_EQ(TextToInteger(QString::fromUtf8(c.text), value), c.ok) << c.text;
-        if (c.ok) {
-            EXPECT_EQ(value, c.value) << c.text;
-        }
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Showing the dialog and choosing an interface.
 

@@ -18,18 +18,9 @@
 
 namespace {
 
-using Request = std::array<std::uint8_t, 8>; // address, command, sub, B0..B4
+using Request = SentRequest;
 
-std::vector<Request> Requests()
-{
-    std::vector<Request> list;
-    for (int i = 0; i < SimRequestCount(); ++i) {
-        Request r{};
-        SimGetRequest(i, r.data());
-        list.push_back(r);
-    }
-    return list;
-}
+std::vector<Request> Requests() { return SentRequests(); }
 
 // Command and register of each request, for the order of a tick.
 std::vector<std::pair<int, int>> Steps()
@@ -264,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PresetCase{1, "abc", PresetCase::NoNumber, 0},
                       PresetCase{0, "", PresetCase::NoNumber, 0},
                       PresetCase{0, "   ", PresetCase::NoNumber, 0},
-                      PresetCase{0, "12 ", PresetCase::NoNumber, 0},
+                      PresetCase{0, "12 ", PresetCase::Writes, 12},
                       PresetCase{0, "1.5", PresetCase::NoNumber, 0},
                       PresetCase{0, "+", PresetCase::NoNumber, 0},
                       PresetCase{0, "- 5", PresetCase::NoNumber, 0},

@@ -55,13 +55,7 @@ Bytes8 Expected(const ModuleRequest& r)
     return {1, r.Command, r.Sub, r.B0, r.B1, r.B2, r.B3, r.B4};
 }
 
-std::vector<Bytes8> Requests()
-{
-    std::vector<Bytes8> requests(static_cast<std::size_t>(SimRequestCount()));
-    for (std::size_t i = 0; i < requests.size(); ++i)
-        EXPECT_TRUE(SimGetRequest(static_cast<int>(i), requests[i].data()));
-    return requests;
-}
+std::vector<Bytes8> Requests() { return SentRequests(); }
 
 template <class T>
 T* Child(QWidget* form, const QString& name)

@@ -26,18 +26,9 @@
 
 namespace {
 
-using Request = std::array<std::uint8_t, 8>; // address, command, sub, B0..B4
+using Request = SentRequest;
 
-std::vector<Request> Requests()
-{
-    std::vector<Request> list;
-    for (int i = 0; i < SimRequestCount(); ++i) {
-        Request r{};
-        SimGetRequest(i, r.data());
-        list.push_back(r);
-    }
-    return list;
-}
+std::vector<Request> Requests() { return SentRequests(); }
 
 QString OkText() { return QStringLiteral(" ") + DriverText(ComVelnet, 0); }
 QString FailText(int code) { return QStringLiteral(" ") + DriverText(ComVelnet, code); }

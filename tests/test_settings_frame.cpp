@@ -129,15 +129,17 @@ const ParseCase parseCases[] = {
     {Routine::ByteInRange, u"", 1, 255, false, false, 0},
     {Routine::ByteInRange, u"  ", 1, 255, false, false, 0},
     {Routine::ByteInRange, u"-", 0, 255, false, false, 0},
-    {Routine::ByteInRange, u"$FF", 0, 255, false, false, 0},
-    {Routine::ByteInRange, u"0x10", 0, 255, false, false, 0},
+    // Whole numbers are read by the program's one rule, hexadecimal included.
+    {Routine::ByteInRange, u"$FF", 0, 255, true, true, 255},
+    {Routine::ByteInRange, u"0x10", 0, 255, true, true, 16},
     {Routine::ByteInRange, u"1e2", 0, 255, false, false, 0},
     {Routine::ByteInRange, u"99999999999999999999999999", 0, 255, false, false, 0},
     {Routine::ByteClamped, u"0", 1, 250, true, true, 1},
     {Routine::ByteClamped, u"-7", 1, 250, true, true, 1},
     {Routine::ByteClamped, u"300", 1, 250, true, true, 250},
-    {Routine::ByteClamped, u"99999999999999999999999999", 1, 250, true, true, 250},
-    {Routine::ByteClamped, u"-99999999999999999999999999", 1, 250, true, true, 1},
+    // A number beyond 64 bits is no whole number the program can read.
+    {Routine::ByteClamped, u"99999999999999999999999999", 1, 250, false, false, 0},
+    {Routine::ByteClamped, u"-99999999999999999999999999", 1, 250, false, false, 0},
     {Routine::ByteClamped, u"", 1, 250, false, false, 0},
     {Routine::ByteClamped, u"2.5", 1, 250, false, false, 0},
 };

@@ -3,12 +3,14 @@
 #include "core/Nxxx639.h"
 #include "core/StatusPanels.h"
 #include "platform/Codepage.h"
+#include "platform/Numbers.h"
 #include "rz_driver.h"
 #include "ui_Pripojeni.h"
 
 #include <QShowEvent>
+#include <algorithm>
 #include <array>
-#include <limits>
+#include <optional>
 
 // ---------------------------------------------------------------------------
 // Lookup routines.
@@ -38,22 +40,17 @@ int HexDigit(QChar c)
     return -1;
 }
 
-// Digits of the given base from the whole of digits; false when one is not a
-// digit, when there is none, or when the magnitude exceeds the limit.
-bool ParseMagnitude(QStringView digits, int base, std::uint64_t limit, std::uint64_t& magnitude)
+// Exactly the given characters as hexadecimal digits; nothing when one is not.
+std::optional<std::uint16_t> HexDigits(QStringView digits)
 {
-    if (digits.isEmpty())
-        return false;
-    magnitude = 0;
+    std::uint16_t value = 0;
     for (QChar c : digits) {
         const int d = HexDigit(c);
-        if (d < 0 || d >= base)
-            return false;
-        magnitude = magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
-        if (magnitude > limit)
-            return false;
+        if (d < 0)
+            return std::nullopt;
+        value = static_cast<std::uint16_t>(value * 16 + d);
     }
-    return true;
+    return value;
 }
 
 QString IsaBaseText(std::uint16_t base)
@@ -90,33 +87,6 @@ std::int32_t ParityCode(std::int32_t parityIndex)
     case 2: return 0; // none
     default: return 1;
     }
-}
-
-bool TextToInteger(const QString& text, std::int32_t& value)
-{
-    QStringView s = QStringView(text).trimmed();
-    bool negative = false;
-    if (!s.isEmpty() && (s.front() == u'+' || s.front() == u'-')) {
-        negative = s.front() == u'-';
-        s = s.mid(1);
-    }
-    int base = 10;
-    if (s.startsWith(u'$')) {
-        base = 16;
-        s = s.mid(1);
-    } else if (s.startsWith(u"0x") || s.startsWith(u"0X")) {
-        base = 16;
-        s = s.mid(2);
-    }
-    const std::uint64_t limit = negative ? std::uint64_t(std::numeric_limits<std::int32_t>::max()) + 1
-                                         : std::uint64_t(std::numeric_limits<std::int32_t>::max());
-    std::uint64_t magnitude = 0;
-    if (!ParseMagnitude(s, base, limit, magnitude))
-        return false;
-    const std::int64_t signedValue = negative ? -static_cast<std::int64_t>(magnitude)
-                                              : static_cast<std::int64_t>(magnitude);
-    value = static_cast<std::int32_t>(signedValue);
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -352,9 +322,7 @@ void TFormPripojeni::CloseOpenLink()
 
 std::uint8_t TFormPripojeni::TakeBusAddress()
 {
-    std::int32_t value = 0;
-    if (!TextToInteger(ui->Edit1->text(), value))
-        value = 0;
+    const std::int32_t value = platform::ParseInt32(ui->Edit1->text()).value_or(0);
     const auto address = static_cast<std::uint8_t>(value & 0xFF);
     ui->Edit1->setText(QString::number(address));
     return address;
@@ -388,9 +356,7 @@ bool TFormPripojeni::TakeInterfaceParameters(int interfaceType, QByteArray& ipTe
 
 bool TFormPripojeni::TakeComPort()
 {
-    std::int32_t value = 0;
-    if (!TextToInteger(ui->Edit2->text(), value))
-        value = DefaultComPort;
+    const std::int32_t value = platform::ParseInt32(ui->Edit2->text()).value_or(DefaultComPort);
     // Modulo 65536 as a 16-bit port number: -1 becomes 65535.
     const auto port = static_cast<std::uint16_t>(value);
     ui->Edit2->setText(QString::number(port));
@@ -404,9 +370,8 @@ void TFormPripojeni::TakeIsaBase()
     // Four characters: three hexadecimal digits and the "h" that the edit shows.
     const QString text = ui->Edit2->text();
     std::uint16_t base = DefaultIsaBase;
-    std::uint64_t value = 0;
-    if (text.size() == 4 && ParseMagnitude(QStringView(text).left(3), 16, 0xFFF, value))
-        base = static_cast<std::uint16_t>(value);
+    if (text.size() == 4)
+        base = HexDigits(QStringView(text).left(3)).value_or(DefaultIsaBase);
     ui->Edit2->setText(IsaBaseText(base));
     Data->IsaBaseAddress = base;
     Data->InitParams[0] = base;
@@ -420,19 +385,19 @@ bool TFormPripojeni::TakeLanParameters(QByteArray& ipText)
     }
     Data->IpAddress = ui->Edit2->text();
 
-    std::int32_t port = 0;
-    if (!TextToInteger(ui->Edit3->text(), port) || port < 0 || port > 65535) {
+    const auto port = platform::ParseInt32(ui->Edit3->text());
+    if (!port || *port < 0 || *port > 65535) {
         ShowText(QStringLiteral("Neplatný UDP port"));
         return false;
     }
-    Data->UdpPort = port;
+    Data->UdpPort = *port;
 
-    std::int32_t timeout = 0;
-    if (!TextToInteger(ui->Edit4->text(), timeout) || timeout < 0 || timeout > 65535) {
+    const auto timeout = platform::ParseInt32(ui->Edit4->text());
+    if (!timeout || *timeout < 0 || *timeout > 65535) {
         ShowText(QStringLiteral("Neplatný UDP timeout"));
         return false;
     }
-    Data->UdpTimeout = timeout < MinUdpTimeout ? MinUdpTimeout : timeout;
+    Data->UdpTimeout = std::max(*timeout, MinUdpTimeout);
 
     Data->IpVersion = IpVersion4;
     // Word 0 refers to the address text that the driver layer passes right

@@ -31,12 +31,6 @@ std::int32_t TimeoutFromSpeedIndex(std::uint32_t index);
 // Parity list index 0 "sudá" -> 1, 1 "lichá" -> 2, 2 "žádná" -> 0, any other -> 1.
 std::int32_t ParityCode(std::int32_t parityIndex);
 
-// An integer typed by the operator: surrounding blanks are ignored; an optional
-// sign; then decimal digits, or hexadecimal digits after "$", "0x" or "0X".
-// False for anything else (empty text included) and for a value outside the
-// signed 32-bit range.
-bool TextToInteger(const QString& text, std::int32_t& value);
-
 // ---------------------------------------------------------------------------
 
 class TFormPripojeni : public QDialog {

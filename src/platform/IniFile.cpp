@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/Codepage.h"
+#include "platform/Numbers.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -118,49 +119,6 @@ QString oneLine(const QString& text)
 
 Line makeLine(const QString& text) { return {ToCp1250(text), text}; }
 
-std::optional<std::int32_t> parseInteger(const QString& value)
-{
-    QString t = value;
-    bool negative = false;
-    if (t.startsWith(u'-') || t.startsWith(u'+')) {
-        negative = t.startsWith(u'-');
-        t = t.mid(1);
-    }
-    int base = 10;
-    if (t.startsWith(u'$')) {
-        base = 16;
-        t = t.mid(1);
-    } else if (t.startsWith(QLatin1String("0x")) || t.startsWith(QLatin1String("0X"))) {
-        base = 16;
-        t = t.mid(2);
-    }
-    if (t.isEmpty())
-        return std::nullopt;
-    std::uint64_t magnitude = 0;
-    for (QChar c : t) {
-        const int digit = c.isDigit() && c.unicode() < 128 ? c.unicode() - '0'
-                          : base == 16 && c.toLower() >= u'a' && c.toLower() <= u'f'
-                              ? c.toLower().unicode() - 'a' + 10
-                              : -1;
-        if (digit < 0)
-            return std::nullopt;
-        magnitude = magnitude * base + static_cast<std::uint64_t>(digit);
-        if (magnitude > 0xFFFFFFFFull)
-            return std::nullopt;
-    }
-    if (base == 16) {
-        // Hexadecimal gives the 32 bits as they are written: $FFFFFFFF is -1.
-        const auto bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
-        return negative ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(bits)) : bits;
-    }
-    const std::int64_t signedValue = negative ? -static_cast<std::int64_t>(magnitude)
-                                              : static_cast<std::int64_t>(magnitude);
-    if (signedValue < std::numeric_limits<std::int32_t>::min()
-        || signedValue > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(signedValue);
-}
-
 } // namespace
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
@@ -181,7 +139,7 @@ QString IniFile::ReadString(const QString& section, const QString& key, const QS
 std::int32_t IniFile::ReadInteger(const QString& section, const QString& key, std::int32_t defaultValue) const
 {
     const QString text = ReadString(section, key, QString());
-    return parseInteger(text).value_or(defaultValue);
+    return ParseInt32(text).value_or(defaultValue);
 }
 
 bool IniFile::WriteString(const QString& section, const QString& key, const QString& value)

@@ -1,9 +1,8 @@
 #include "windows/OkamCNT.h"
 
 #include "platform/Clock.h"
+#include "platform/Numbers.h"
 #include "ui_OkamCNT.h"
-
-#include <limits>
 
 namespace {
 
@@ -24,58 +23,7 @@ QString PresetRangeText(int counter)
     return QStringLiteral(" Chyba hodnoty přednastavení CNT%1 (rozsah 0 až 2^32-1)").arg(counter);
 }
 
-int DigitValue(QChar c, int base)
-{
-    const char16_t u = c.unicode();
-    int v = -1;
-    if (u >= u'0' && u <= u'9')
-        v = u - u'0';
-    else if (u >= u'a' && u <= u'f')
-        v = u - u'a' + 10;
-    else if (u >= u'A' && u <= u'F')
-        v = u - u'A' + 10;
-    return v < base ? v : -1;
-}
-
 } // namespace
-
-std::optional<std::int64_t> ParseWholeNumber64(const QString& text)
-{
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && text[i] == u' ')
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    int base = 10;
-    if (i < n && text[i] == u'$') {
-        base = 16;
-        ++i;
-    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i == n)
-        return std::nullopt;
-    // The magnitude may reach 2^63 only for a negative number.
-    const std::uint64_t limit =
-        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
-    std::uint64_t magnitude = 0;
-    for (; i < n; ++i) {
-        const int digit = DigitValue(text[i], base);
-        if (digit < 0)
-            return std::nullopt;
-        if (magnitude > (limit - static_cast<std::uint64_t>(digit)) / static_cast<std::uint64_t>(base))
-            return std::nullopt;
-        magnitude = magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
-    }
-    if (!negative)
-        return static_cast<std::int64_t>(magnitude);
-    return magnitude == 0 ? 0 : -static_cast<std::int64_t>(magnitude - 1) - 1;
-}
 
 // ---------------------------------------------------------------------------
 
@@ -163,7 +111,7 @@ bool TFormOkamCNT::PresetStep(LiveTick& tick, int counter)
     if (!PresetRequest[counter])
         return true;
     PresetRequest[counter] = false;
-    const std::optional<std::int64_t> value = ParseWholeNumber64(presetEdits_[counter]->text());
+    const std::optional<std::int64_t> value = platform::ParseWholeNumber(presetEdits_[counter]->text());
     if (!value) {
         tick.Show(PresetErrorText(counter));
         platform::SleepMs(2000);

@@ -18,11 +18,6 @@ namespace Ui {
 class TFormOkamCNT;
 }
 
-// A signed 64-bit whole number: leading blanks, then an optional sign, then
-// decimal digits, or hexadecimal digits after "$" or "0x". Nothing else, not
-// even a trailing blank; no value for an empty text or one beyond the range.
-std::optional<std::int64_t> ParseWholeNumber64(const QString& text);
-
 class TFormOkamCNT : public LiveWindow {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "windows/ParseRoutines.h"
 
+#include "platform/Numbers.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -102,31 +104,6 @@ std::optional<double> RealOrZero(const QString& text)
     return ToReal(text);
 }
 
-// Converts a decimal integer text; a value beyond the 64-bit range saturates,
-// which keeps it outside every byte range.
-std::optional<std::int64_t> ToInteger(const QString& text)
-{
-    const QLocale locale;
-    const QString s = text.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < s.size() && (IsMinus(s.at(i), locale.negativeSign()) || IsPlus(s.at(i), locale.positiveSign()))) {
-        negative = IsMinus(s.at(i), locale.negativeSign());
-        ++i;
-    }
-    if (i == s.size())
-        return std::nullopt;
-    constexpr std::int64_t limit = INT64_MAX / 10 - 10;
-    std::int64_t value = 0;
-    for (; i < s.size(); ++i) {
-        if (!IsAsciiDigit(s.at(i)))
-            return std::nullopt;
-        if (value < limit)
-            value = value * 10 + (s.at(i).unicode() - u'0');
-    }
-    return negative ? -value : value;
-}
-
 } // namespace
 
 bool ParseFloatInRange(const QString& text, double minimum, double maximum, double& target)
@@ -149,7 +126,7 @@ bool ParseFloatClamped(const QString& text, double minimum, double maximum, doub
 
 bool ParseByteInRange(const QString& text, int minimum, int maximum, std::uint8_t& target)
 {
-    const auto value = ToInteger(text);
+    const auto value = platform::ParseWholeNumber(text);
     if (!value || *value < minimum || *value > maximum)
         return false;
     target = static_cast<std::uint8_t>(*value);
@@ -158,7 +135,7 @@ bool ParseByteInRange(const QString& text, int minimum, int maximum, std::uint8_
 
 bool ParseByteClamped(const QString& text, int minimum, int maximum, std::uint8_t& target)
 {
-    const auto value = ToInteger(text);
+    const auto value = platform::ParseWholeNumber(text);
     if (!value)
         return false;
     target = static_cast<std::uint8_t>(std::min<std::int64_t>(std::max<std::int64_t>(*value, minimum), maximum));

@@ -11,8 +11,8 @@
 // it is the locale's separator. An empty text counts as 0. No group separators,
 // no hexadecimal, no infinity or NaN.
 //
-// An integer: optional blanks around it, an optional sign and decimal digits
-// only; an empty text fails, and so do fractions, exponents and hexadecimal.
+// An integer: a whole number as the program reads it everywhere
+// (platform/Numbers.h); an empty text fails, and so do fractions and exponents.
 
 #include <QString>
 #include <cstdint>

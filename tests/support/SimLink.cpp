@@ -38,6 +38,14 @@ void DisconnectSim(TData& data)
     data.DriverHandle = 0;
 }
 
+std::vector<SentRequest> SentRequests()
+{
+    std::vector<SentRequest> requests(static_cast<std::size_t>(SimRequestCount()));
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        EXPECT_TRUE(SimGetRequest(static_cast<int>(i), requests[i].data()));
+    return requests;
+}
+
 void SimTest::SetUp()
 {
     SimReset();

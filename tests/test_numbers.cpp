@@ -1,0 +1,70 @@
+// Whole numbers as typed by the operator and stored in the settings file: one
+// rule for the connection dialog, the settings file, the settings dialogs and
+// the counter presets.
+#include "platform/Numbers.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+
+namespace {
+
+struct Case {
+    const char* text;
+    std::optional<std::int64_t> whole; // ParseWholeNumber
+    std::optional<std::int32_t> int32; // ParseInt32
+};
+
+constexpr auto none = std::nullopt;
+
+const Case Cases[] = {
+    {"300", 300, 300},
+    {" 12 ", 12, 12},
+    {"+5", 5, 5},
+    {"-1", -1, -1},
+    {"007", 7, 7},
+    {"$1F", 31, 31},
+    {"0x1f", 31, 31},
+    {"0X1F", 31, 31},
+    {"-$10", -16, -16},
+    {"2147483647", 2147483647, 2147483647},
+    {"-2147483648", -2147483648LL, -2147483647 - 1},
+    {"2147483648", 2147483648LL, none},
+    {"-2147483649", -2147483649LL, none},
+    // Hexadecimal gives the 32 bits as written, as the settings file is read.
+    {"$FFFFFFFF", 0xFFFFFFFFLL, -1},
+    {"$100000000", 0x100000000LL, none},
+    {"4294967295", 4294967295LL, none},
+    {"9223372036854775807", INT64_MAX, none},
+    {"-9223372036854775808", INT64_MIN, none},
+    {"9223372036854775808", none, none},
+    {"0x8000000000000000", none, none},
+    {"-0x8000000000000000", INT64_MIN, none},
+    {"99999999999999999999999", none, none},
+    {"", none, none},
+    {"   ", none, none},
+    {"abc", none, none},
+    {"12a", none, none},
+    {"1 2", none, none},
+    {"$", none, none},
+    {"0x", none, none},
+    {"-", none, none},
+    {"+-1", none, none},
+    {"$-1", none, none},
+    {"1.5", none, none},
+    {"1e3", none, none},
+    {"\xD9\xA3", none, none}, // a digit of another script
+};
+
+TEST(Numbers, OneRuleForEveryWholeNumber)
+{
+    for (const Case& c : Cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(platform::ParseWholeNumber(text), c.whole) << c.text;
+        EXPECT_EQ(platform::ParseInt32(text), c.int32) << c.text;
+    }
+}
+
+} // namespace
