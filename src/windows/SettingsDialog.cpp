@@ -72,15 +72,19 @@ void SettingsDialog::FormShow()
     ShowStatusText(NoErrorText);
 }
 
+bool SettingsDialog::CheckLink()
+{
+    if (LinkIsReady())
+        return true;
+    ShowStatusText(LinkNotReadyText);
+    return false;
+}
+
 void SettingsDialog::Button1Click()
 {
     SequenceGuard::Scope scope(guard_);
-    if (!scope || Data == nullptr)
+    if (!scope || Data == nullptr || !CheckLink())
         return;
-    if (!LinkIsReady()) {
-        ShowStatusText(LinkNotReadyText);
-        return;
-    }
     PrectiOkno(ConfigCopy);
     if (StatusText().size() <= 1)
         ZapisData(ConfigCopy);
@@ -89,12 +93,8 @@ void SettingsDialog::Button1Click()
 void SettingsDialog::Button2Click()
 {
     SequenceGuard::Scope scope(guard_);
-    if (!scope || Data == nullptr)
+    if (!scope || Data == nullptr || !CheckLink())
         return;
-    if (!LinkIsReady()) {
-        ShowStatusText(LinkNotReadyText);
-        return;
-    }
     PrectiData(ConfigCopy);
     // Also after a failed read: the values stored before it show with the rest.
     ZapisOkno(ConfigCopy);

@@ -86,6 +86,8 @@ protected:
                     QStatusBar* statusBar);
 
     bool LinkIsReady() const { return LinkReady(Data); }
+    // The link-ready test of "Zapsat" and "Přečíst": without a link they say so and send nothing.
+    bool CheckLink();
     // True while a read, write or verification runs: the dialog's own change
     // handlers then do nothing.
     bool SequenceRunning() const { return guard_.Running(); }
