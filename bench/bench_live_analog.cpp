@@ -53,11 +53,15 @@ void Measure(const char* name, TData& data, int ticks)
     w->Timer1Timer();
     const std::vector<Request> requests = LoggedRequests();
 
+    // The simulated driver's call log is cleared on both sides alike, so that
+    // its trimming when full falls on neither.
     const double perTick = bench::CpuPerCall(ticks, [&] {
+        SimClearLog();
         w->Timer1Timer();
         w->Timer1->stop(); // only the benchmark ticks
     });
     const double bare = bench::CpuPerCall(ticks, [&] {
+        SimClearLog();
         for (const Request& r : requests) {
             const ModuleRequest request{r[1], r[2], r[3], r[4], r[5], r[6], r[7]};
             ModuleExchange(data.InterfaceType, data.DriverHandle, r[0], request);
