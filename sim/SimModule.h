@@ -127,6 +127,7 @@ private:
     void Restart();
     Measurement Measure(int input) const;
     double Signal(int input) const; // with the live drift
+    std::uint32_t LiveBreaks() const; // thermocouple breaks of the live module
     std::uint32_t ThermometerReadingA() const;
     std::uint32_t ThermometerReadingB() const;
     double InternalTemperatureMeasured() const;

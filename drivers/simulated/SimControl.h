@@ -61,7 +61,9 @@
  *   0x8C + n the value before user scaling, 0x82 + n the raw count (mid-scale
  *   0x80000 at 0 V). Inputs 4..7 of an RZ-204 read 0. 0x5B/0x5C flag inputs
  *   beyond their range. Live: signals drift by a few per cent, DIN0 and DIN1
- *   toggle every 1.5 s and 4 s, running counters count 10 and 2.5 per second.
+ *   toggle every 1.5 s and 4 s, running counters count 10 and 2.5 per second,
+ *   and the circuit of every input set to a thermocouple range is broken
+ *   (0x4E) for the last 3 s of every 10 s.
  * - The call log keeps the last 100000 calls (the oldest half goes when full).
  */
 #ifndef RZ_SIM_CONTROL_H
