@@ -121,6 +121,8 @@ void SimModule::Reset()
         celsius_[n] = 21.0 + 0.5 * n;
     }
     internalTemperature_ = 25.0;
+    sourceOn_ = false;
+    sourceMillivolts_ = 0.0;
     FactoryConfiguration();
     digitalOutputs_ = memory_[DigitalIoBlock][DoutInitialStateAddress] & 0x0F;
 }
@@ -249,6 +251,8 @@ double SimModule::Signal(int input) const
     const double phase = live_ ? time_ : 0.0;
     switch (kind) {
     case RangeKind::Voltage:
+        if (sourceOn_)
+            return sourceMillivolts_; // a calibrator does not drift
         return millivolts_[input] * (1.0 + 0.02 * std::sin(2 * Pi * phase / (7 + input)));
     case RangeKind::Resistance:
         return ohms_[input] + 0.3 * std::sin(2 * Pi * phase / (11 + input));
@@ -271,6 +275,12 @@ void SimModule::SetInputSignal(int input, double value)
     default: millivolts_[input] = value; break;
     }
     registerOverride_.erase(input);
+}
+
+void SimModule::SetVoltageSource(bool on, double millivolts)
+{
+    sourceOn_ = on;
+    sourceMillivolts_ = millivolts;
 }
 
 double SimModule::InputSignal(int input) const

@@ -134,6 +134,14 @@ void SimSetInputSignal(int input, double value);
 double SimGetInputSignal(int input);
 /* Temperature of the internal thermometer (25.0 after SimReset). */
 void SimSetInternalTemperature(double celsius);
+/* An external voltage source on every input, as the calibrator through its
+ * fixture: while on, each input on a voltage range measures it in place of its
+ * own signal (off after SimReset). When the environment variable
+ * RZ_SIMCAL_STATE names a file, the source also follows that file, which the
+ * stand-alone simulated calibrator rewrites at every change of its output
+ * ("1 0.030": on at 0.030 V; "0 0": off); it is read again whenever it changed. */
+void SimSetVoltageSource(int on, double millivolts);
+int SimVoltageSourceOn(void);
 
 /* The text the simulated _Error writes for a code, in UTF-8 ("Bez chyby" for 0). */
 const char* SimDriverText(int code);
