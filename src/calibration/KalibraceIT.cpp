@@ -93,7 +93,7 @@ void TFormKalibraceIT::VypisKalibraceUkoncena()
 
 void TFormKalibraceIT::Button1Click()
 {
-    if (running_ || !ReadyForCommand() || CalibrationState_ != Idle)
+    if (guard_.Running() || !ReadyForCommand() || CalibrationState_ != Idle)
         return;
     LinkHandle = Data->DriverHandle;
     BusAddress = Data->Address;
@@ -107,20 +107,15 @@ void TFormKalibraceIT::Button1Click()
 
 void TFormKalibraceIT::Button2Click()
 {
-    if (running_ || !ReadyForCommand() || CalibrationState_ != AwaitingTemperature)
+    SequenceGuard::Scope scope(guard_);
+    if (!scope || !ReadyForCommand() || CalibrationState_ != AwaitingTemperature)
         return;
-    running_ = true;
     Calibrate();
-    running_ = false;
-    if (closePending_) {
-        closePending_ = false;
-        reject();
-    }
 }
 
 void TFormKalibraceIT::Button4Click()
 {
-    if (running_ || !ReadyForCommand())
+    if (guard_.Running() || !ReadyForCommand())
         return;
     if (CalibrationState_ != Idle)
         VypisKalibraceUkoncena();
@@ -130,18 +125,15 @@ void TFormKalibraceIT::Button3Click() { reject(); }
 
 void TFormKalibraceIT::reject()
 {
-    if (running_) {
-        closePending_ = true;
+    if (guard_.DeferClose())
         return;
-    }
     Timer1->stop();
     QDialog::reject();
 }
 
 void TFormKalibraceIT::closeEvent(QCloseEvent* event)
 {
-    if (running_) {
-        closePending_ = true;
+    if (guard_.DeferClose()) {
         event->ignore();
         return;
     }
@@ -154,7 +146,7 @@ void TFormKalibraceIT::closeEvent(QCloseEvent* event)
 void TFormKalibraceIT::Timer1Timer()
 {
     // While the calibration runs, the module is its alone.
-    if (Data == nullptr || running_)
+    if (Data == nullptr || guard_.Running())
         return;
     if (!LinkReady(Data)) {
         ShowText(LinkNotReadyText);

@@ -7,6 +7,7 @@
 
 #include "core/Dekl.h"
 #include "core/Nxxx639.h"
+#include "core/SequenceGuard.h"
 
 #include <QDialog>
 #include <QString>
@@ -101,7 +102,6 @@ private:
 
     // While the calibration runs, the buttons and the timer's poll do nothing
     // and a close waits for its end.
-    bool running_ = false;
-    bool closePending_ = false;
+    SequenceGuard guard_{this};
     QString lastFailureText_; // the driver's text of the last failed exchange
 };
