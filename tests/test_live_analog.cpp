@@ -3,6 +3,7 @@
 // four-input model), one tick's exchanges in order, the cell texts under a
 // point and a comma locale, the fault and break marks, a failure at every
 // exchange of a tick, and the windows shown through the main window's commands.
+#include "LocaleScope.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "VirtualClock.h"
@@ -83,17 +84,6 @@ void SetGroup(int group, const std::array<std::uint32_t, 4>& values)
     SimSetServiceGroup(group, bytes);
 }
 
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(previous_); }
-
-private:
-    QLocale previous_;
-};
-
-const QLocale PointLocale(QLocale::English, QLocale::UnitedStates);
-const QLocale CommaLocale(QLocale::Czech, QLocale::CzechRepublic);
 
 QString InLocale(const char* pointText, bool comma)
 {

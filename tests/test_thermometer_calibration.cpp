@@ -5,6 +5,7 @@
 // verification, the buttons in each state, the link poll, and a calibration
 // that the operator presses buttons in or closes while it runs.
 
+#include "LocaleScope.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
@@ -89,15 +90,6 @@ QStringList MemoLines(QWidget& form)
 
 QPushButton* Button(QWidget& form, const char* name) { return form.findChild<QPushButton*>(name); }
 QLineEdit* Edit2(QWidget& form) { return form.findChild<QLineEdit*>("Edit2"); }
-
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(previous_); }
-
-private:
-    QLocale previous_;
-};
 
 class ThermometerTest : public SimTest {
 protected:
@@ -248,11 +240,11 @@ TEST_F(ThermometerTest, TheEnteredTemperatureTakesAPointOrACommaInEitherLocale)
     } cases[] = {
         {QLocale::c(), "25.5", 5100000},
         {QLocale::c(), "25,5", 5100000},
-        {QLocale(QLocale::Czech, QLocale::CzechRepublic), "25.5", 5100000},
-        {QLocale(QLocale::Czech, QLocale::CzechRepublic), "25,5", 5100000},
+        {CommaLocale, "25.5", 5100000},
+        {CommaLocale, "25,5", 5100000},
         {QLocale::c(), "-0,5", 0}, // a negative gain: the measured-value error, below
         {QLocale::c(), "1.234,5", 0},
-        {QLocale(QLocale::Czech, QLocale::CzechRepublic), "1 234,5", 0},
+        {CommaLocale, "1 234,5", 0},
         {QLocale::c(), "", 0},
         {QLocale::c(), "abc", 0},
         {QLocale::c(), "25 °C", 0},
