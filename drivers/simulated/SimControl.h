@@ -32,7 +32,7 @@
  *   groups 2..18, 20, 21 (16 data bytes; every other reply has 4). Writes:
  *   0x40 (bits 0..3 become the output state 0x41), 0x50/0x51 preset, 0x70 run
  *   bits, 0x71 reset (the counter goes to 0 and keeps its run state), 0xFF
- *   restart with SIM_RESTART_PATTERN.
+ *   restart with RZ_RESTART_PATTERN (rz_protocol.h).
  * - Configuration memory, blocks 1..31 of 256 bytes: begin (101/24) opens a
  *   block (dropping one left open); write word (103/20) is refused with no block
  *   open or past the block's end; end (101/22) of the open block closes it, of
@@ -82,10 +82,6 @@ extern "C" {
 #define SIM_ERR_REFUSED 3      /* the module refused the request (unknown command, no open block, ...) */
 #define SIM_ERR_INIT 4         /* the interface could not be opened */
 #define SIM_ERR_CONFIG 5       /* the speed, time-out or parity was refused */
-
-/* The five data bytes B0..B4 the module expects with the restart request
- * (WriteRegister 0xFF); any other bytes are refused. */
-#define SIM_RESTART_PATTERN { 0x52, 0x45, 0x53, 0x45, 0x54 }
 
 /* A fresh module: model RZ-408, bus address 1, factory configuration, values
  * frozen (nothing moves by itself), no faults, empty call log, no real delays.
