@@ -9,6 +9,9 @@
  * - Identity (command 200): sub-codes 0 and 1 give "RZ-408  " (or "RZ-204  "),
  *   sub-code 2 the firmware "1.08"; so the program's identity reads
  *   "RZ-408   v.1.08". The answer byte of every reply is the command code.
+ *   The module is an RZ-408 when the library loads, or an RZ-204 when the
+ *   environment variable RZ_SIM_MODEL is 204 (or RZ-204); SimReset makes it
+ *   an RZ-408.
  * - A failed request returns the driver code as the result and writes the same
  *   code as the error. Texts of _Error (Windows-1250 codes, from word 0, ended
  *   by 0; SimDriverText gives them in UTF-8): 0 "Bez chyby", 1 "Modul
