@@ -1,6 +1,7 @@
 #include "windows/WindowCommands.h"
 
 #include "core/WindowCommands.h"
+#include "windows/NastavAIN.h"
 #include "windows/NastavAdr.h"
 #include "windows/NastavDIN.h"
 #include "windows/NastavDOUT.h"
@@ -18,6 +19,7 @@ void RegisterSettingsAndLiveWindows()
 {
     // Settings dialogs ("&Nastavení").
     RegisterWindowCommand("AdresaRychlost1", WindowOf<TFormNastavAdr>());
+    RegisterWindowCommand("NastavAIN1", WindowOf<TFormNastavAIN>());
     RegisterWindowCommand("NastavDIO1", WindowOf<TFormNastavDIN>());
     RegisterWindowCommand("Reimdigitlnchvstup1", WindowOf<TFormNastavRezimDOUT>());
     RegisterWindowCommand("Digitlnvstupy1", WindowOf<TFormNastavDOUT>());
