@@ -5,6 +5,7 @@
 // failures at every exchange.
 
 #include "FaultSweep.h"
+#include "LocaleScope.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
@@ -129,15 +130,6 @@ ConfigImage DistinctImage()
     return image;
 }
 
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(previous_); }
-
-private:
-    QLocale previous_;
-};
-
 class AinTest : public SimTest {
 protected:
     // A fresh module of the model, the link open as a connect leaves it, an empty log.
@@ -161,7 +153,7 @@ protected:
         return dialog;
     }
 
-    LocaleScope locale_{QLocale(QLocale::English, QLocale::UnitedStates)};
+    LocaleScope locale_{PointLocale};
     VirtualClock clock_;
 };
 
@@ -475,8 +467,7 @@ TEST_F(AinTest, LeadCompensationIsWrittenInTenThousandthsRoundedHalfToEven)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        LocaleScope locale(c.comma ? QLocale(QLocale::Czech, QLocale::CzechRepublic)
-                                   : QLocale(QLocale::English, QLocale::UnitedStates));
+        LocaleScope locale(c.comma ? CommaLocale : PointLocale);
         Fresh(Model::Rz408);
         auto d = Open();
         LeadEdit(d.get(), 4)->setText(QString::fromLatin1(c.text));
@@ -486,7 +477,7 @@ TEST_F(AinTest, LeadCompensationIsWrittenInTenThousandthsRoundedHalfToEven)
         EXPECT_EQ(ModuleDWord(16 * 4 + 12), 10000u);
     }
     // Read back, the numerator shows with the locale's separator.
-    LocaleScope comma(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    LocaleScope comma(CommaLocale);
     Fresh(Model::Rz408);
     SetRecord(0, {4, 0, 1, 0}, 12345, 10000);
     auto d = Open();
