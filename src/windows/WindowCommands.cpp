@@ -3,6 +3,8 @@
 #include "core/WindowCommands.h"
 #include "windows/NastavDIN.h"
 #include "windows/NastavDOUT.h"
+#include "windows/NastavKOMP.h"
+#include "windows/NastavKompSvorek.h"
 #include "windows/NastavRezimDOUT.h"
 #include "windows/OkamAIN.h"
 #include "windows/OkamAINservis.h"
@@ -11,6 +13,7 @@
 #include "windows/OkamDOUT.h"
 #include "windows/OkamKOMP.h"
 #include "windows/StatReg.h"
+#include "windows/UserPrepocetAIN.h"
 
 void RegisterSettingsAndLiveWindows()
 {
@@ -18,6 +21,9 @@ void RegisterSettingsAndLiveWindows()
     RegisterWindowCommand("NastavDIO1", WindowOf<TFormNastavDIN>());
     RegisterWindowCommand("Reimdigitlnchvstup1", WindowOf<TFormNastavRezimDOUT>());
     RegisterWindowCommand("Digitlnvstupy1", WindowOf<TFormNastavDOUT>());
+    RegisterWindowCommand("Pepoetanalogovchvstup1", WindowOf<TFormPrepocetAIN>());
+    RegisterWindowCommand("Kompenzaceteplotysvorek1", WindowOf<TFormKompSvorek>());
+    RegisterWindowCommand("Kompartory1", WindowOf<TFormNastavKOMP>());
 
     // Live-value windows ("&Okamžité hodnoty").
     RegisterWindowCommand("Statusregistr1", WindowOf<TFormStatusReg>());
