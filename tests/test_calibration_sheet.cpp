@@ -28,6 +28,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -178,15 +179,8 @@ protected:
         return form;
     }
 
-    void Drain()
-    {
-        std::size_t before = 0;
-        do {
-            before = calibrator_.Server().Received().size();
-            calibrator_.Server().WaitForInput(2);
-            calibrator_.Serve();
-        } while (calibrator_.Server().Received().size() != before);
-    }
+    // Lets the calibrator take every line the program has sent.
+    void Drain() { calibrator_.Serve(); }
 
     // At the end of every filter-settle wait the calibrator has taken what
     // was sent to it, and the module reads the table's values for the range
@@ -194,10 +188,11 @@ protected:
     // voltage that is no set point, a value no table holds.
     void ServeReadings(Form& form, std::function<void()> also)
     {
-        clock_.OnProcessMessages([this, &form, also] {
+        // The hook may outlive the form: a later window of the test processes messages too.
+        clock_.OnProcessMessages([this, form = QPointer<Form>(&form), also] {
             if (also)
                 also();
-            if (form.StatusPanel()->text() != Form::SettleText + QStringLiteral("0"))
+            if (!form || form->StatusPanel()->text() != Form::SettleText + QStringLiteral("0"))
                 return;
             Drain();
             const int range = SimGetBlockByte(5, 0);

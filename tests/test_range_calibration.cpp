@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -251,22 +252,15 @@ protected:
 class CalibratorRunTest : public RangeCalibrationTest {
 protected:
     // Lets the calibrator take every line the program has sent.
-    void Drain()
-    {
-        std::size_t before = 0;
-        do {
-            before = calibrator_.Server().Received().size();
-            calibrator_.Server().WaitForInput(2);
-            calibrator_.Serve();
-        } while (calibrator_.Server().Received().size() != before);
-    }
+    void Drain() { calibrator_.Serve(); }
 
     // At the end of every filter-settle wait the calibrator has taken what
     // was sent before it, as an instrument that settles within the wait.
     void SettleCalibratorInWaits(Form& form)
     {
-        clock_.OnProcessMessages([this, &form] {
-            if (form.StatusPanel()->text() == Form::SettleText + QStringLiteral("0"))
+        // The hook may outlive the form: a later window of the test processes messages too.
+        clock_.OnProcessMessages([this, form = QPointer<Form>(&form)] {
+            if (form && form->StatusPanel()->text() == Form::SettleText + QStringLiteral("0"))
                 Drain();
         });
     }
