@@ -6,6 +6,8 @@
 #include <QResizeEvent>
 #include <QWidget>
 
+#include <optional>
+
 namespace {
 
 std::function<void(QLabel*, const QString&)>& observer()
@@ -42,17 +44,21 @@ private:
 // in a live window that polls every 10 ms.
 class PaintedTexts final : public QObject {
 public:
-    // True when the panel's last paint showed this text. A panel seen for
-    // the first time is watched from now on.
-    bool Shows(QLabel* panel, const QString& text)
+    void Watch(QLabel* panel)
     {
-        const auto found = painted_.constFind(panel);
-        if (found != painted_.constEnd())
-            return *found == text;
-        painted_.insert(panel, QString());
+        if (painted_.contains(panel))
+            return;
+        painted_.insert(panel, std::nullopt);
         panel->installEventFilter(this);
         connect(panel, &QObject::destroyed, this, [this](QObject* gone) { painted_.remove(gone); });
-        return false;
+    }
+
+    // True when the panel's last paint showed this text.
+    bool Shows(QLabel* panel, const QString& text)
+    {
+        Watch(panel);
+        const std::optional<QString>& painted = painted_[panel];
+        return painted.has_value() && *painted == text;
     }
 
 protected:
@@ -64,7 +70,7 @@ protected:
     }
 
 private:
-    QHash<const QObject*, QString> painted_;
+    QHash<const QObject*, std::optional<QString>> painted_; // nothing yet before its first paint
 };
 
 PaintedTexts& paintedTexts()
@@ -83,6 +89,7 @@ QList<QLabel*> AddStatusPanels(QStatusBar* bar, const std::vector<std::pair<QStr
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
+        paintedTexts().Watch(label);
         auto* slot = new PanelSlot(bar, label);
         slot->setObjectName(QStringLiteral("StatusPanelSlot%1").arg(i));
         // One line of text in the panel's frame, whatever the text.
