@@ -9,9 +9,12 @@
 #include "core/Nxxx639.h"
 #include "core/StatusPanels.h"
 #include "core/WindowCommands.h"
+#include "windows/OkamAIN.h"
+#include "windows/OkamAINservis.h"
 #include "windows/OkamCNT.h"
 #include "windows/OkamDIN.h"
 #include "windows/OkamDOUT.h"
+#include "windows/OkamKOMP.h"
 #include "windows/StatReg.h"
 #include "windows/WindowCommands.h"
 
@@ -76,7 +79,10 @@ std::vector<WindowCase> AllWindows()
     return {{"StatusReg", Maker<TFormStatusReg>(), 10, false},
             {"OkamDIN", Maker<TFormOkamDIN>(), 10, true},
             {"OkamDOUT", Maker<TFormOkamDOUT>(), 100, true},
-            {"OkamCNT", Maker<TFormOkamCNT>(), 100, true}};
+            {"OkamCNT", Maker<TFormOkamCNT>(), 100, true},
+            {"OkamAIN", Maker<TFormOkamAIN>(), 100, true},
+            {"OkamKOMP", Maker<TFormOkamKOMP>(), 100, true},
+            {"OkamAINservis", Maker<TFormOkamAINservis>(), 100, true}};
 }
 
 // A live window whose show handler changes its size, as a four-input layout does.
@@ -212,7 +218,10 @@ TEST_F(LiveWindows, TheMenuOpensEachWindowWithTData)
     } items[] = {{"Statusregistr1", "TFormStatusReg"},
                  {"OkamDIN2", "TFormOkamDIN"},
                  {"OkamDOUT1", "TFormOkamDOUT"},
-                 {"OkamCNT", "TFormOkamCNT"}};
+                 {"OkamCNT", "TFormOkamCNT"},
+                 {"OkamAIN2", "TFormOkamAIN"},
+                 {"Kompartory2", "TFormOkamKOMP"},
+                 {"Analogovvstupyservis1", "TFormOkamAINservis"}};
     for (const auto& item : items) {
         const WindowFactory factory = FindWindowCommand(QString::fromLatin1(item.item));
         ASSERT_TRUE(factory) << item.item;

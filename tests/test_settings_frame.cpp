@@ -2,6 +2,7 @@
 // progress numbers, block operations, sequences guarded against the dialog's
 // own commands and closes) and the parse routines of the text fields.
 
+#include "LocaleScope.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
@@ -173,22 +174,13 @@ bool RunParse(const ParseCase& c, double& stored)
     return false;
 }
 
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(previous_); }
-
-private:
-    QLocale previous_;
-};
-
 TEST(ParseRoutines, TableUnderPointAndCommaLocales)
 {
     const struct {
         QLocale locale;
         bool comma;
-    } locales[] = {{QLocale(QLocale::English, QLocale::UnitedStates), false},
-                   {QLocale(QLocale::Czech, QLocale::CzechRepublic), true}};
+    } locales[] = {{PointLocale, false},
+                   {CommaLocale, true}};
     for (const auto& l : locales) {
         LocaleScope scope(l.locale);
         ASSERT_EQ(QLocale().decimalPoint(), l.comma ? QStringLiteral(",") : QStringLiteral("."));

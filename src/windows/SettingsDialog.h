@@ -17,7 +17,7 @@
 
 #include "core/Dekl.h"
 #include "core/Nxxx639.h"
-#include "windows/SequenceGuard.h"
+#include "core/SequenceGuard.h"
 
 #include <QDialog>
 #include <QString>
