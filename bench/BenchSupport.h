@@ -48,6 +48,18 @@ double MedianCpuPerCall(int repeats, int rounds, F&& f)
     return figures[figures.size() / 2];
 }
 
+// The least of `repeats` measurements: for figures of a fraction of a
+// microsecond, where a neighbour's work only ever adds, and two of them are
+// taken one from the other.
+template <class F>
+double FastestCpuPerCall(int repeats, int rounds, F&& f)
+{
+    double fastest = CpuPerCall(rounds, f);
+    for (int r = 1; r < repeats; ++r)
+        fastest = std::min(fastest, CpuPerCall(rounds, f));
+    return fastest;
+}
+
 inline void Report(const char* what, double value, const char* unit)
 {
     std::printf("%-60s %12.2f %s\n", what, value, unit);

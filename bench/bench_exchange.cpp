@@ -61,25 +61,25 @@ int main(int argc, char** argv)
 
     const auto clearLog = [] { SimClearLog(); };
     clearLog();
-    const double driverSend = bench::MedianCpuPerCall(Repeats, rounds, [&] {
+    const double driverSend = bench::FastestCpuPerCall(Repeats, rounds, [&] {
         sink = sink + raw.send(data.DriverHandle, words.data(), reply.data(), &answer, &error);
     });
     clearLog();
-    const double driverError = bench::MedianCpuPerCall(Repeats, rounds, [&] {
+    const double driverError = bench::FastestCpuPerCall(Repeats, rounds, [&] {
         sink = sink + raw.error(0, text.data());
     });
     clearLog();
-    const double exchange = bench::MedianCpuPerCall(Repeats, rounds, [&] {
+    const double exchange = bench::FastestCpuPerCall(Repeats, rounds, [&] {
         sink = sink + ModuleExchange(data.InterfaceType, data.DriverHandle, data.Address, request).Status;
     });
     clearLog();
-    const double exchangeAndText = bench::MedianCpuPerCall(Repeats, rounds, [&] {
+    const double exchangeAndText = bench::FastestCpuPerCall(Repeats, rounds, [&] {
         const ModuleReply r = ModuleExchange(data.InterfaceType, data.DriverHandle, data.Address, request);
         sink = sink + static_cast<int>(DriverText(data.InterfaceType, r.Status).size());
     });
     DisconnectSim(data);
 
-    std::printf("bench_exchange: %d exchanges a measurement, median of %d\n", rounds, Repeats);
+    std::printf("bench_exchange: %d exchanges a measurement, the fastest of %d\n", rounds, Repeats);
     bench::Heading("simulated driver alone (not the program's work)");
     bench::Report("_Send of the simulated driver", driverSend, "us/call");
     bench::Report("_Error of the simulated driver", driverError, "us/call");
