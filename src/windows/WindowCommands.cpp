@@ -1,6 +1,8 @@
 #include "windows/WindowCommands.h"
 
 #include "core/WindowCommands.h"
+#include "windows/NastavAIN.h"
+#include "windows/NastavAdr.h"
 #include "windows/NastavDIN.h"
 #include "windows/NastavDOUT.h"
 #include "windows/NastavRezimDOUT.h"
@@ -10,14 +12,18 @@
 #include "windows/OkamDIN.h"
 #include "windows/OkamDOUT.h"
 #include "windows/OkamKOMP.h"
+#include "windows/RestartModulu.h"
 #include "windows/StatReg.h"
 
 void RegisterSettingsAndLiveWindows()
 {
     // Settings dialogs ("&Nastavení").
+    RegisterWindowCommand("AdresaRychlost1", WindowOf<TFormNastavAdr>());
+    RegisterWindowCommand("NastavAIN1", WindowOf<TFormNastavAIN>());
     RegisterWindowCommand("NastavDIO1", WindowOf<TFormNastavDIN>());
     RegisterWindowCommand("Reimdigitlnchvstup1", WindowOf<TFormNastavRezimDOUT>());
     RegisterWindowCommand("Digitlnvstupy1", WindowOf<TFormNastavDOUT>());
+    RegisterWindowCommand("Restartmodulu1", WindowOf<TFormRestartModulu>());
 
     // Live-value windows ("&Okamžité hodnoty").
     RegisterWindowCommand("Statusregistr1", WindowOf<TFormStatusReg>());
