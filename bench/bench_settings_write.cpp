@@ -5,8 +5,8 @@
 //
 //   bench_settings_write [writes]     (default 500 writes a measurement)
 //
-// A dialog joins the table below with its name, how to make it and the
-// controls to set before "Zapsat".
+// A dialog joins the table below with its name, its "Zapsat" button, how to
+// make it and the controls to set before "Zapsat".
 
 #include "BenchSupport.h"
 #include "BenchWindows.h"
@@ -14,6 +14,7 @@
 
 #include "core/StatusPanels.h"
 #include "platform/Clock.h"
+#include "windows/NastavAIN.h"
 #include "windows/NastavDOUT.h"
 #include "windows/SettingsDialog.h"
 
@@ -40,6 +41,7 @@ constexpr double LineMicrosecondsPerExchange = BytesPerExchange * BitsPerByte / 
 
 struct DialogCase {
     const char* name;
+    const char* zapsat; // the button "Zapsat"
     std::function<std::unique_ptr<SettingsDialog>()> make;
     std::function<void(SettingsDialog&)> edit; // the controls before "Zapsat"
 };
@@ -51,12 +53,24 @@ T* Child(QWidget& form, const char* name)
 }
 
 const DialogCase Dialogs[] = {
-    {"TFormNastavDOUT", [] { return std::make_unique<TFormNastavDOUT>(); },
+    {"TFormNastavDOUT", "Button1", [] { return std::make_unique<TFormNastavDOUT>(); },
      [](SettingsDialog& d) {
          Child<QCheckBox>(d, "CheckBox1")->setChecked(true);
          Child<QCheckBox>(d, "CheckBox4")->setChecked(true);
          Child<QCheckBox>(d, "CheckBox5")->setChecked(true);
          Child<QLineEdit>(d, "Edit1")->setText(QStringLiteral("200"));
+     }},
+    {"TFormNastavAIN", "Button5", [] { return std::make_unique<TFormNastavAIN>(); },
+     [](SettingsDialog& d) {
+         // Every value differs from the module's factory contents.
+         ConfigImage image = d.ConfigCopy;
+         for (std::size_t n = 0; n < image.AinSettings.size(); ++n) {
+             image.AinSettings[n].InputRange = 20 + static_cast<int>(n);
+             image.AinSettings[n].Averaging = 0;
+             image.AinSettings[n].LeadCompensation = 1.25 + static_cast<double>(n);
+         }
+         image.InputCount = 6;
+         d.ZapisOkno(image);
      }},
 };
 
@@ -88,7 +102,7 @@ bool MeasureDialog(const DialogCase& c, TData& data, int writes)
     dialog->Data = &data;
     bench::ShowAndWait(*dialog);
     c.edit(*dialog);
-    auto* zapsat = Child<QPushButton>(*dialog, "Button1");
+    auto* zapsat = Child<QPushButton>(*dialog, c.zapsat);
 
     // One write first: it must succeed, and it tells how many exchanges a write makes.
     SimClearLog();
