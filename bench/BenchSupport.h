@@ -1,10 +1,20 @@
 #pragma once
 // What the benchmarks share: the CPU time this process has used, so that a
-// figure is the program's own work and not the wall clock of a shared machine.
+// figure is the program's own work and not the wall clock of a shared machine;
+// the median of repeated measurements, which a busy neighbour moves less than
+// a mean; and the simulated module with its delays off.
+
+#include "SimControl.h"
+#include "SimLink.h"
+
+#include "core/Dekl.h"
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace bench {
 
@@ -27,9 +37,55 @@ double CpuPerCall(int rounds, F&& f)
     return (CpuMicroseconds() - start) / rounds;
 }
 
+// The median of `repeats` measurements of CpuPerCall(rounds, f).
+template <class F>
+double MedianCpuPerCall(int repeats, int rounds, F&& f)
+{
+    std::vector<double> figures;
+    for (int r = 0; r < repeats; ++r)
+        figures.push_back(CpuPerCall(rounds, f));
+    std::sort(figures.begin(), figures.end());
+    return figures[figures.size() / 2];
+}
+
+// The least of `repeats` measurements: for figures of a fraction of a
+// microsecond, where a neighbour's work only ever adds, and two of them are
+// taken one from the other.
+template <class F>
+double FastestCpuPerCall(int repeats, int rounds, F&& f)
+{
+    double fastest = CpuPerCall(rounds, f);
+    for (int r = 1; r < repeats; ++r)
+        fastest = std::min(fastest, CpuPerCall(rounds, f));
+    return fastest;
+}
+
 inline void Report(const char* what, double value, const char* unit)
 {
     std::printf("%-60s %12.2f %s\n", what, value, unit);
+}
+
+inline void Heading(const char* what) { std::printf("\n%s\n", what); }
+
+// The first argument as a positive whole number, else the default: how much
+// work a run does (rounds or seconds).
+inline int Argument(int argc, char** argv, int fallback)
+{
+    const int value = argc > 1 ? std::atoi(argv[1]) : 0;
+    return value > 0 ? value : fallback;
+}
+
+// A fresh simulated module (values frozen, no real delays, empty call log) and
+// a link to it on the COM port with Velnet, as a connect leaves TData.
+inline bool ConnectSimulated(TData& data)
+{
+    SimReset();
+    if (!ConnectSim(data, ComVelnet)) {
+        std::fprintf(stderr, "The simulated driver library could not be loaded.\n");
+        return false;
+    }
+    SimClearLog();
+    return true;
 }
 
 } // namespace bench

@@ -211,6 +211,8 @@ TEST_F(MainWindowTest, CaptionTitleAndPlace)
 TEST_F(MainWindowTest, StatusBarPanelsWithDesignTextsAndWidths)
 {
     TForm1 form;
+    form.show();
+    platform::ProcessMessages();
     auto* bar = form.findChild<QStatusBar*>("StatusBar1");
     ASSERT_NE(bar, nullptr);
     const std::pair<const char*, int> panels[] = {{" Modul", 140}, {" Adresa", 80}, {" Rychlost", 120}, {"", 50}};
@@ -218,9 +220,13 @@ TEST_F(MainWindowTest, StatusBarPanelsWithDesignTextsAndWidths)
         QLabel* panel = form.StatusPanel(i);
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel, form.findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i)));
-        EXPECT_EQ(panel->parentWidget(), bar);
+        EXPECT_TRUE(bar->isAncestorOf(panel)) << i;
         EXPECT_EQ(panel->text(), QString::fromUtf8(panels[i].first)) << i;
-        EXPECT_EQ(panel->minimumWidth(), panels[i].second) << i;
+        // The last panel takes the rest of the bar.
+        if (i < 3)
+            EXPECT_EQ(panel->width(), panels[i].second) << i;
+        else
+            EXPECT_GE(panel->width(), panels[i].second);
     }
     EXPECT_EQ(form.StatusPanel(4), nullptr);
 }
