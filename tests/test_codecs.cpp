@@ -1,7 +1,10 @@
 // Module values, double words, error-text buffers and the small tests on TData.
 #include "core/Dekl.h"
+#include "platform/Codepage.h"
 
 #include <gtest/gtest.h>
+
+#include <QStringDecoder>
 
 namespace {
 
@@ -96,6 +99,20 @@ TEST(ErrorTextBuffer, CzechTextsTravelAsWindows1250Codes)
     for (std::size_t i = 0; i < std::size(codes); ++i)
         driver[i] = codes[i];
     EXPECT_EQ(ErrorBufToText(driver), QStringLiteral("ŠčžAř"));
+}
+
+// Every code, decoded through the program's table, reads as the system's
+// decoder reads the whole code page at once.
+TEST(Codepage, EveryCodeDecodesAsTheSystemDecoderHasIt)
+{
+    QByteArray all;
+    for (int code = 0; code < 256; ++code)
+        all.append(static_cast<char>(code));
+    QStringDecoder decoder("windows-1250");
+    ASSERT_TRUE(decoder.isValid());
+    const QString expected = decoder.decode(all);
+    EXPECT_EQ(platform::FromCp1250(all), expected);
+    EXPECT_EQ(platform::FromCp1250(QByteArray("\x8A\xE1\xE8", 3)), QStringLiteral("Šáč"));
 }
 
 TEST(ErrorTextBuffer, ReadingStopsAtTheFirstZeroAfterWordZero)

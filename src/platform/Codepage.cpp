@@ -3,14 +3,41 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <array>
+
 namespace platform {
+
+namespace {
+
+// Windows-1250 is a single-byte code page: the character of each code, taken
+// once from the system's decoder. A live window turns a driver text into a
+// string after every exchange, and building a decoder each time cost more
+// than the rest of its tick.
+const std::array<QChar, 256>& DecodeTable()
+{
+    static const std::array<QChar, 256> table = [] {
+        std::array<QChar, 256> t{};
+        QStringDecoder decoder("windows-1250");
+        for (int code = 0; code < 256; ++code) {
+            const QByteArray one(1, static_cast<char>(code));
+            const QString s = decoder.isValid() ? QString(decoder.decode(one)) : QString::fromLatin1(one);
+            decoder.resetState();
+            t[static_cast<std::size_t>(code)] = s.isEmpty() ? QChar(QChar::ReplacementCharacter) : s.at(0);
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
 
 QString FromCp1250(const QByteArray& bytes)
 {
-    QStringDecoder decoder("windows-1250");
-    if (!decoder.isValid())
-        return QString::fromLatin1(bytes);
-    return decoder.decode(bytes);
+    const std::array<QChar, 256>& table = DecodeTable();
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        text[i] = table[static_cast<std::uint8_t>(bytes.at(i))];
+    return text;
 }
 
 QByteArray ToCp1250(const QString& text)
