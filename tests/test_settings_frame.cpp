@@ -118,7 +118,10 @@ const ParseCase parseCases[] = {
     {Routine::FloatClamped, u"1e300", 0, 100, true, true, 100.0},
     {Routine::ByteInRange, u"255", 1, 255, true, true, 255},
     {Routine::ByteInRange, u"1", 1, 255, true, true, 1},
-    {Routine::ByteInRange, u" 7 ", 1, 255, true, true, 7},
+    {Routine::ByteInRange, u"  7", 1, 255, true, true, 7},
+    // A whole number takes no trailing blank.
+    {Routine::ByteInRange, u" 7 ", 1, 255, false, false, 0},
+    {Routine::ByteClamped, u"300 ", 1, 250, false, false, 0},
     {Routine::ByteInRange, u"+7", 1, 255, true, true, 7},
     {Routine::ByteInRange, u"0", 1, 255, false, false, 0},
     {Routine::ByteInRange, u"256", 1, 255, false, false, 0},
