@@ -102,6 +102,12 @@ const ParseCase parseCases[] = {
     {Routine::FloatInRange, u"inf", -1e308, 1e308, false, false, 0.0},
     {Routine::FloatInRange, u"nan", -1e308, 1e308, false, false, 0.0},
     {Routine::FloatInRange, u"1e400", -1e308, 1e308, false, false, 0.0},
+    // Too small for a double: as good as 0.
+    {Routine::FloatInRange, u"1e-400", -10, 10, true, true, 0.0},
+    {Routine::FloatInRange, u"-2,5e-999", -10, 10, true, true, 0.0},
+    {Routine::FloatInRange, u"1e-400", 1, 10, false, false, 0.0},
+    {Routine::FloatClamped, u"1e-99999999999999999999", 1, 100, true, true, 1.0},
+    {Routine::FloatInRange, u"4.9e-324", -10, 10, true, true, 4.9e-324},
     {Routine::FloatInRange, u".", -10, 10, false, false, 0.0},
     {Routine::FloatInRange, u"-", -10, 10, false, false, 0.0},
     {Routine::FloatInRange, u"1.5x", -10, 10, false, false, 0.0},
