@@ -229,6 +229,42 @@ TEST_F(SettingsTest, LoadReadsTheKeysOverTheCurrentValues)
              EXPECT_EQ(d.InterfaceType, 5);
              EXPECT_EQ(d.Address, 21);
          }},
+        {"values in double quotes", "[Připojení]\r\nRozhraní=\"PCI-2639\"\r\nAdresa=\"5\"\r\n"
+         "[RZ-2639]\r\nIP adresa= \"10.0.0.8\" \r\n",
+         true, keep,
+         [](const TData& d) {
+             EXPECT_EQ(d.InterfaceType, 2);
+             EXPECT_EQ(d.Address, 5);
+             EXPECT_EQ(d.IpAddress, QStringLiteral("10.0.0.8"));
+         }},
+        {"values in single quotes", "[Připojení]\r\nRozhraní='Modbus COMx'\r\nRychlost='$4B00'\r\n", true, keep,
+         [](const TData& d) {
+             EXPECT_EQ(d.InterfaceType, 5);
+             EXPECT_EQ(d.Speed, 19200);
+         }},
+        {"what stands inside the quotes is kept as it is",
+         "[Připojení]\r\nRozhraní=\" COMx\"\r\nAdresa=\"7 \"\r\nRychlost=\"\"\r\n[RZ-2639]\r\nIP adresa=\"\"\"\r\n",
+         true,
+         [](TData& d) {
+             d.InterfaceType = 3;
+             d.Speed = 1200;
+         },
+         [](const TData& d) {
+             EXPECT_EQ(d.InterfaceType, 3); // " COMx" is no interface text
+             EXPECT_EQ(d.Address, 1);       // "7 " is no whole number
+             EXPECT_EQ(d.Speed, 1200);      // empty
+             EXPECT_EQ(d.IpAddress, QStringLiteral("\""));
+         }},
+        {"quotes that do not match stay", "[Připojení]\r\nRozhraní=\"PCI-2639'\r\nAdresa=\"5\r\n[RZ-2639]\r\n"
+         "IP adresa=\"10.0.0.8\r\n",
+         true, [](TData& d) { d.InterfaceType = 3; },
+         [](const TData& d) {
+             EXPECT_EQ(d.InterfaceType, 3);
+             EXPECT_EQ(d.Address, 1);
+             EXPECT_EQ(d.IpAddress, QStringLiteral("\"10.0.0.8"));
+         }},
+        {"a quoted jkl counts as absent", "[Připojení]\r\nRozhraní=\"jkl\"\r\nAdresa=5\r\n", false, keep,
+         [](const TData& d) { EXPECT_EQ(d.Address, 1); }},
         {"IP version other than 6 becomes 4", "[Připojení]\r\nRozhraní=COMx\r\n", true,
          [](TData& d) { d.IpVersion = 5; }, [](const TData& d) { EXPECT_EQ(d.IpVersion, 4); }},
         {"IP version 6 stays", "[Připojení]\r\nRozhraní=COMx\r\n", true, [](TData& d) { d.IpVersion = 6; },
