@@ -1,14 +1,13 @@
 // The program block: the application title, the windows of every subsystem
 // registered with the main menu, the main window, and the message loop until
 // the main window closes.
+#include "core/Application.h"
 #include "core/Hlavni.h"
 #include "windows/WindowCommands.h"
 
-#include <QApplication>
-
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     TForm1::SetApplicationTitle();
     RegisterSettingsAndLiveWindows();
     TForm1 mainWindow;
