@@ -10,11 +10,19 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 
 namespace {
 
 QByteArray cp1250(const char* utf8) { return platform::ToCp1250(QString::fromUtf8(utf8)); }
+
+// Every byte of a literal that holds NULs, without its terminating one.
+template <std::size_t N>
+QByteArray withNuls(const char (&literal)[N])
+{
+    return QByteArray(literal, static_cast<qsizetype>(N - 1));
+}
 
 void removeSettings()
 {
@@ -425,7 +433,7 @@ TEST_F(SettingsTest, BrokenFilesNeitherCrashNorStopTheNextSave)
         cp1250("[Připojení"),                      // no closing bracket
         cp1250("Rozhraní=PCI-2639\r\nAdresa=9\r\n"), // keys before any section
         cp1250("[Připojení]\r\nRozhraní"),          // no '=' and no line end
-        QByteArray("\x00\x01\xFF[\x00]\r\n\x81\x83=\x98\r\n", 16),
+        withNuls("\x00\x01\xFF[\x00]\r\n\x81\x83=\x98\r\n"),
         QByteArray(200000, 'a'),
         QByteArray("\xEF\xBB\xBF") + cp1250("[Připojení]\r\nRozhraní=PCI-2639\r\n"),
     };
