@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Builds the program and starts it with the simulated module: the simulated
 # driver libraries come first in the library search, so every interface of the
-# connection dialog reaches a simulated RZ-408 at bus address 1.
+# connection dialog reaches a simulated RZ-408 at bus address 1. A simulated
+# calibrator started beside it drives the module's inputs (see the README).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")" && pwd)"
 "$ROOT/tools/setup.sh"
 BUILD="${RZ_BUILD_DIR:-$ROOT/build}"
 export LD_LIBRARY_PATH="$BUILD/drivers${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 export RZ_SIM_LIVE=1
+# Where the simulated calibrator (build/simcal/rz_simcal) tells the simulated
+# module what its output does; it uses the same file by default.
+export RZ_SIMCAL_STATE="${RZ_SIMCAL_STATE:-$BUILD/simcal.state}"
 exec "$BUILD/bin/W_rz204_408" "$@"

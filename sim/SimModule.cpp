@@ -121,6 +121,8 @@ void SimModule::Reset()
         celsius_[n] = 21.0 + 0.5 * n;
     }
     internalTemperature_ = 25.0;
+    sourceOn_ = false;
+    sourceMillivolts_ = 0.0;
     FactoryConfiguration();
     digitalOutputs_ = memory_[DigitalIoBlock][DoutInitialStateAddress] & 0x0F;
 }
@@ -249,6 +251,8 @@ double SimModule::Signal(int input) const
     const double phase = live_ ? time_ : 0.0;
     switch (kind) {
     case RangeKind::Voltage:
+        if (sourceOn_)
+            return sourceMillivolts_; // a calibrator does not drift
         return millivolts_[input] * (1.0 + 0.02 * std::sin(2 * Pi * phase / (7 + input)));
     case RangeKind::Resistance:
         return ohms_[input] + 0.3 * std::sin(2 * Pi * phase / (11 + input));
@@ -271,6 +275,12 @@ void SimModule::SetInputSignal(int input, double value)
     default: millivolts_[input] = value; break;
     }
     registerOverride_.erase(input);
+}
+
+void SimModule::SetVoltageSource(bool on, double millivolts)
+{
+    sourceOn_ = on;
+    sourceMillivolts_ = millivolts;
 }
 
 double SimModule::InputSignal(int input) const
@@ -355,6 +365,21 @@ SimModule::Measurement SimModule::Measure(int input) const
     return m;
 }
 
+// Live, a thermocouple circuit opens now and then, so that a live window shows
+// the break: every input set to a thermocouple range is broken for the last
+// three seconds of every ten.
+std::uint32_t SimModule::LiveBreaks() const
+{
+    if (!live_ || std::fmod(time_, 10.0) < 7.0)
+        return 0;
+    std::uint32_t flags = 0;
+    const int present = model_ == 204 ? 4 : InputCount;
+    for (int n = 0; n < present; ++n)
+        if (RangeOf(memory_[AinSettingsBlock][16 * n]).kind == RangeKind::Thermocouple)
+            flags |= 1u << n;
+    return flags;
+}
+
 std::uint32_t SimModule::ThermometerReadingB() const { return ThermometerReference; }
 
 std::uint32_t SimModule::ThermometerReadingA() const
@@ -422,7 +447,7 @@ bool SimModule::ReadRegister(int reg, std::uint32_t& value) const
     switch (reg) {
     case 0x40: value = digitalInputs_; return true;
     case 0x41: value = digitalOutputs_; return true;
-    case 0x4E: value = breakFlags_; return true;
+    case 0x4E: value = breakFlags_ | LiveBreaks(); return true;
     case 0x50: value = counters_[0]; return true;
     case 0x51: value = counters_[1]; return true;
     case 0x70: value = runBits_; return true;

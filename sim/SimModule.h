@@ -109,6 +109,12 @@ public:
     // Temperature of the internal thermometer in degrees Celsius.
     void SetInternalTemperature(double celsius) { internalTemperature_ = celsius; }
 
+    // An external voltage source wired to every input (the calibrator through
+    // its fixture): while it is on, an input on a voltage range measures its
+    // voltage in place of its own signal.
+    void SetVoltageSource(bool on, double millivolts);
+    bool VoltageSourceOn() const { return sourceOn_; }
+
 private:
     struct Measurement {
         std::uint32_t raw = 0;       // converter count
@@ -127,6 +133,7 @@ private:
     void Restart();
     Measurement Measure(int input) const;
     double Signal(int input) const; // with the live drift
+    std::uint32_t LiveBreaks() const; // thermocouple breaks of the live module
     std::uint32_t ThermometerReadingA() const;
     std::uint32_t ThermometerReadingB() const;
     double InternalTemperatureMeasured() const;
@@ -172,6 +179,8 @@ private:
     std::array<double, InputCount> ohms_{};
     std::array<double, InputCount> celsius_{};
     double internalTemperature_ = 25.0;
+    bool sourceOn_ = false;
+    double sourceMillivolts_ = 0.0;
 };
 
 // The module's four-byte real: magnitude rounded to the decimals, at most

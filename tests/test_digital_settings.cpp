@@ -2,6 +2,7 @@
 // simulated module: their controls, their steps on block 1 in order, the bytes
 // they put back as read, failures at every exchange, and their text field.
 
+#include "FaultSweep.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
@@ -343,38 +344,79 @@ TEST_F(DigitalTest, WrittenValuesComeBackInANewDialog)
     }
 }
 
-TEST_F(DigitalTest, FailureAtEachExchangeStopsThereAndLeavesTheWordsBefore)
+TEST_F(DigitalTest, FailureAtEachExchangeOfAWriteStopsThereAndLeavesTheWordsBefore)
 {
     const ModuleRequest word = WriteBlockWord(0, 0, 0);
     for (const WriteCase& c : WriteCases()) {
-        for (int k = 1; k <= static_cast<int>(c.requests.size()); ++k) {
-            SCOPED_TRACE(testing::Message() << NameOf(c.kind) << ", exchange " << k);
-            Fresh(data_);
-            auto dialog = Open(c.kind);
-            c.edit(*dialog);
-            SimFailSend(k, SIM_ERR_TIMEOUT, 0);
-            ButtonOf(dialog.get(), "Button1")->click();
-
-            EXPECT_EQ(dialog->StatusText(), Failure(SIM_ERR_TIMEOUT));
-            EXPECT_EQ(SimRequestCount(), k); // nothing after the failed one, no closing of the block
-            ByteMap module = oldModule;
-            for (int i = 0; i + 1 < k; ++i) {
-                const ModuleRequest& r = c.requests[static_cast<std::size_t>(i)];
-                if (r.Command == word.Command && r.Sub == word.Sub) {
-                    module[r.B1 | (r.B2 << 8)] = r.B3;
-                    module[(r.B1 | (r.B2 << 8)) + 1] = r.B4;
+        SCOPED_TRACE(NameOf(c.kind));
+        std::unique_ptr<SettingsDialog> dialog;
+        const int exchanges = RunFaultSweep({
+            .prepare = [&] {
+                Fresh(data_);
+                dialog = Open(c.kind);
+                c.edit(*dialog);
+            },
+            .run = [&] { ButtonOf(dialog.get(), "Button1")->click(); },
+            .check = [&](int k) {
+                EXPECT_EQ(dialog->StatusText(), FailureText(SIM_ERR_TIMEOUT));
+                ByteMap module = oldModule;
+                for (int i = 0; i + 1 < k; ++i) {
+                    const ModuleRequest& r = c.requests[static_cast<std::size_t>(i)];
+                    if (r.Command == word.Command && r.Sub == word.Sub) {
+                        module[r.B1 | (r.B2 << 8)] = r.B3;
+                        module[(r.B1 | (r.B2 << 8)) + 1] = r.B4;
+                    }
                 }
-            }
-            EXPECT_EQ(ModuleBytes(module), module);
-            EXPECT_EQ(SimBlockOpen(DigitalIoBlock) != 0, k > 1 && k <= EndPosition(c));
+                EXPECT_EQ(ModuleBytes(module), module);
+                // No end of block after a failure inside it.
+                EXPECT_EQ(SimBlockOpen(DigitalIoBlock) != 0, k > 1 && k <= EndPosition(c));
+                EXPECT_EQ(data_.ConfigImage, ForeignImage());
 
-            // The next write starts again with opening the block.
-            SimClearLog();
-            ButtonOf(dialog.get(), "Button1")->click();
-            EXPECT_EQ(dialog->StatusText(), WriteDone);
-            ASSERT_GT(SimRequestCount(), 0);
-            EXPECT_EQ(Requests().front(), Expected(BeginBlockWrite(1)));
-        }
+                // The next write starts again with opening the block.
+                SimClearLog();
+                ButtonOf(dialog.get(), "Button1")->click();
+                EXPECT_EQ(dialog->StatusText(), WriteDone);
+                ASSERT_GT(SimRequestCount(), 0);
+                EXPECT_EQ(Requests().front(), Expected(BeginBlockWrite(1)));
+            },
+        });
+        EXPECT_EQ(exchanges, static_cast<int>(c.requests.size()));
+    }
+}
+
+TEST_F(DigitalTest, FailureAtEachExchangeOfAReadKeepsWhatWasReadBefore)
+{
+    // What each read of a dialog takes from oldModule, in the order of the reads.
+    using Take = std::function<void(ConfigImage&)>;
+    const struct {
+        Kind kind;
+        std::vector<Take> reads;
+    } cases[] = {
+        {Kind::Din, {[](ConfigImage& i) { i.DinNegation[0] = 0xA1; }}},
+        {Kind::RezimDout,
+         {[](ConfigImage& i) { i.DoutModes = {0, 0, 0, 0}; }, [](ConfigImage& i) { i.DoutNegation[0] = 0xA2; }}},
+        {Kind::Dout,
+         {[](ConfigImage& i) { i.DoutInitialState[0] = 0x0A; }, [](ConfigImage& i) { i.DoutValidityTime = 0x44; }}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(NameOf(c.kind));
+        std::unique_ptr<SettingsDialog> dialog;
+        const int exchanges = RunFaultSweep({
+            .prepare = [&] {
+                Fresh(data_);
+                dialog = Open(c.kind);
+            },
+            .run = [&] { ButtonOf(dialog.get(), "Button2")->click(); },
+            .check = [&](int k) {
+                EXPECT_EQ(dialog->StatusText(), FailureText(SIM_ERR_TIMEOUT));
+                ConfigImage expected = ForeignImage();
+                for (int i = 0; i + 1 < k; ++i)
+                    c.reads[static_cast<std::size_t>(i)](expected);
+                EXPECT_EQ(dialog->ConfigCopy, expected);
+                EXPECT_EQ(data_.ConfigImage, ForeignImage());
+            },
+        });
+        EXPECT_EQ(exchanges, static_cast<int>(c.reads.size()));
     }
 }
 

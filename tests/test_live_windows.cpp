@@ -1,5 +1,6 @@
 // The live-value windows' common tick, BitText, and the status register,
 // digital input and digital output windows, against the simulated module.
+#include "FaultSweep.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
@@ -8,9 +9,12 @@
 #include "core/Nxxx639.h"
 #include "core/StatusPanels.h"
 #include "core/WindowCommands.h"
+#include "windows/OkamAIN.h"
+#include "windows/OkamAINservis.h"
 #include "windows/OkamCNT.h"
 #include "windows/OkamDIN.h"
 #include "windows/OkamDOUT.h"
+#include "windows/OkamKOMP.h"
 #include "windows/StatReg.h"
 #include "windows/WindowCommands.h"
 
@@ -18,8 +22,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -73,8 +79,30 @@ std::vector<WindowCase> AllWindows()
     return {{"StatusReg", Maker<TFormStatusReg>(), 10, false},
             {"OkamDIN", Maker<TFormOkamDIN>(), 10, true},
             {"OkamDOUT", Maker<TFormOkamDOUT>(), 100, true},
-            {"OkamCNT", Maker<TFormOkamCNT>(), 100, true}};
+            {"OkamCNT", Maker<TFormOkamCNT>(), 100, true},
+            {"OkamAIN", Maker<TFormOkamAIN>(), 100, true},
+            {"OkamKOMP", Maker<TFormOkamKOMP>(), 100, true},
+            {"OkamAINservis", Maker<TFormOkamAINservis>(), 100, true}};
 }
+
+// A live window whose show handler changes its size, as a four-input layout does.
+class ResizingLiveWindow : public LiveWindow {
+public:
+    explicit ResizingLiveWindow(QWidget* owner) : LiveWindow(owner, {.IntervalMs = 100})
+    {
+        auto* bar = new QStatusBar(this);
+        StartLive(bar);
+        Timer1->stop();
+    }
+    void Timer1Timer() override {}
+
+protected:
+    void FormShow() override
+    {
+        LiveWindow::FormShow();
+        setFixedSize(width(), 150);
+    }
+};
 
 } // namespace
 
@@ -190,7 +218,10 @@ TEST_F(LiveWindows, TheMenuOpensEachWindowWithTData)
     } items[] = {{"Statusregistr1", "TFormStatusReg"},
                  {"OkamDIN2", "TFormOkamDIN"},
                  {"OkamDOUT1", "TFormOkamDOUT"},
-                 {"OkamCNT", "TFormOkamCNT"}};
+                 {"OkamCNT", "TFormOkamCNT"},
+                 {"OkamAIN2", "TFormOkamAIN"},
+                 {"Kompartory2", "TFormOkamKOMP"},
+                 {"Analogovvstupyservis1", "TFormOkamAINservis"}};
     for (const auto& item : items) {
         const WindowFactory factory = FindWindowCommand(QString::fromLatin1(item.item));
         ASSERT_TRUE(factory) << item.item;
@@ -203,6 +234,65 @@ TEST_F(LiveWindows, TheMenuOpensEachWindowWithTData)
 }
 
 // Status register.
+
+// Every exchange of a tick, the output window's read after its write among
+// them: a failure ends the tick there with the driver's text, and the timer
+// runs on.
+TEST_F(LiveWindows, AFailureAtEachExchangeOfATickEndsItThere)
+{
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<LiveWindow>(TData*)> open;
+        int exchanges;
+    } cases[] = {
+        {"StatusReg", [this](TData* d) -> std::unique_ptr<LiveWindow> { return Open<TFormStatusReg>(d); }, 1},
+        {"OkamDIN", [this](TData* d) -> std::unique_ptr<LiveWindow> { return Open<TFormOkamDIN>(d); }, 1},
+        {"OkamDOUT with a write",
+         [this](TData* d) -> std::unique_ptr<LiveWindow> {
+             auto w = Open<TFormOkamDOUT>(d);
+             w->findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->setChecked(true);
+             Click(w.get(), "Button1");
+             return w;
+         },
+         2},
+    };
+    TData& data = Link();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<LiveWindow> w;
+        const int exchanges = RunFaultSweep({
+            .prepare = [&] {
+                SimSetRegister(0x41, 0);
+                w = c.open(&data);
+                w->Timer1->start(3600000); // running, but never firing within the test
+                SimClearLog();
+            },
+            .run = [&] { w->Timer1Timer(); },
+            .check = [&](int k) {
+                EXPECT_EQ(Panel(w.get())->text(), FailureText(SIM_ERR_TIMEOUT));
+                EXPECT_TRUE(w->Timer1->isActive());
+                if (c.exchanges == 2) // the write before a failed read stays made
+                    EXPECT_EQ(SimGetRegister(0x41), k == 2 ? 0x02u : 0u);
+            },
+        });
+        EXPECT_EQ(exchanges, c.exchanges);
+    }
+}
+
+TEST_F(LiveWindows, ALayoutChangedWhenShownIsCentredOnTheOwner)
+{
+    QWidget owner;
+    owner.setGeometry(150, 100, 500, 400); // well inside the offscreen screen of 800 x 600
+    owner.show();
+    ResizingLiveWindow window(&owner);
+    window.resize(300, 300);
+    window.show();
+    EXPECT_EQ(window.height(), 150);
+    const QPoint ownerCentre = owner.frameGeometry().center();
+    const QPoint centre = window.frameGeometry().center();
+    EXPECT_LE(std::abs(centre.x() - ownerCentre.x()), 1);
+    EXPECT_LE(std::abs(centre.y() - ownerCentre.y()), 1);
+}
 
 TEST_F(LiveWindows, StatusRegisterShowsEveryBitInItsColumnAndRow)
 {

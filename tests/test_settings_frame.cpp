@@ -2,6 +2,7 @@
 // progress numbers, block operations, sequences guarded against the dialog's
 // own commands and closes) and the parse routines of the text fields.
 
+#include "LocaleScope.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
@@ -182,22 +183,13 @@ bool RunParse(const ParseCase& c, double& stored)
     return false;
 }
 
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(previous_); }
-
-private:
-    QLocale previous_;
-};
-
 TEST(ParseRoutines, TableUnderPointAndCommaLocales)
 {
     const struct {
         QLocale locale;
         bool comma;
-    } locales[] = {{QLocale(QLocale::English, QLocale::UnitedStates), false},
-                   {QLocale(QLocale::Czech, QLocale::CzechRepublic), true}};
+    } locales[] = {{PointLocale, false},
+                   {CommaLocale, true}};
     for (const auto& l : locales) {
         LocaleScope scope(l.locale);
         ASSERT_EQ(QLocale().decimalPoint(), l.comma ? QStringLiteral(",") : QStringLiteral("."));
@@ -227,6 +219,10 @@ TEST(SettingsFrame, ProgressNumberCapsAndRoundsHalfUp)
                  {std::nan(""), 0}};
     for (const auto& c : cases)
         EXPECT_EQ(SettingsDialog::ProgressNumber(c.fraction), c.number) << c.fraction;
+    // Steps written out count in integer arithmetic: 12 of 96 is 12, not 13.
+    EXPECT_EQ(SettingsDialog::StepNumber(12, 96), 12);
+    EXPECT_EQ(SettingsDialog::Share(12, 96), 13);
+    EXPECT_EQ(SettingsDialog::StepNumber(48, 49), 97);
 }
 
 TEST(SettingsFrame, ProgressTexts)
@@ -238,14 +234,15 @@ TEST(SettingsFrame, ProgressTexts)
 }
 
 // ---------------------------------------------------------------------------
-// A dialog on the frame with one word of block 19 and a chosen verification,
-// for what the digital dialogs do not use: both bytes compared, and progress
-// counted in whole steps.
+// A dialog on the frame with two words of block 19 and a chosen style, for
+// what the digital dialogs do not use: both bytes compared, steps written out,
+// explicit read-backs, and a layout that changes when shown.
+
+constexpr std::uint16_t ProbeAddress = 0x10;
 
 class ProbeDialog : public SettingsDialog {
 public:
-    ProbeDialog(VerifyCompare compare, std::uint16_t address)
-        : SettingsDialog(nullptr, compare), address_(address)
+    explicit ProbeDialog(Style style, QWidget* owner = nullptr) : SettingsDialog(owner, style)
     {
         auto* layout = new QVBoxLayout(this);
         auto* row = new QHBoxLayout;
@@ -257,32 +254,50 @@ public:
             row->addWidget(buttons[i]);
         }
         layout->addLayout(row);
+        choice = new QComboBox(this);
+        choice->addItems({QStringLiteral("a"), QStringLiteral("b")});
+        layout->addWidget(choice);
+        ConnectChoice(choice, [this] { ++choices; });
         auto* bar = new QStatusBar(this);
         layout->addWidget(bar);
         SetupFrame(buttons[0], buttons[1], buttons[2], buttons[3], bar);
     }
 
-    void PrectiData(::ConfigImage&) override {}
+    QComboBox* choice = nullptr;
+    int choices = 0; // calls of the choice's change handler
+    std::vector<CheckStep> checks; // empty: the words are read back as written
+    int shownHeight = 0;           // the height ZapisOkno gives the window, 0 = none
+    DWordBytes read{};
+
+    void PrectiData(::ConfigImage&) override
+    {
+        ReadProcedure(ComparatorBlock, {
+            {ProbeAddress, StepNumber(1, 2), [this](const DWordBytes& d) { read = d; }},
+            {ProbeAddress + 4, StepNumber(2, 2), [](const DWordBytes&) {}},
+        });
+    }
     void ZapisData(::ConfigImage) override
     {
-        if (!LinkIsReady())
-            return;
-        ShowProgress(Phase::Writing, 0);
-        if (!BeginBlock(ComparatorBlock) || !ZapisDF(address_, 1.0, 0x12, 0x34) || !EndBlock(ComparatorBlock))
-            return;
-        WaitAfterBlockWrite();
-        ShowProgress(Phase::Verifying, 0);
-        if (!VerifikaceDF(address_, ComparatorBlock, 1.0, 0x12, 0x34))
-            return;
-        ShowStepProgress(Phase::Verifying, 12, 96);
-        ShowStatusText(WriteDoneText);
+        WriteProcedure({
+            .Block = ComparatorBlock,
+            .Words = [] {
+                return std::vector<WordStep>{{ProbeAddress, 0x12, 0x34, Share(1, 2)},
+                                             {ProbeAddress + 2, 0x56, 0x78, Share(2, 2)}};
+            },
+            .Checks = checks,
+        });
     }
     void PrectiOkno(::ConfigImage&) override { ShowStatusText(NoErrorText); }
-    void ZapisOkno(::ConfigImage) override {}
-
-private:
-    std::uint16_t address_;
+    void ZapisOkno(::ConfigImage) override
+    {
+        if (shownHeight > 0)
+            setFixedSize(width(), shownHeight);
+    }
 };
+
+using Style = SettingsDialog::Style;
+using Compare = SettingsDialog::VerifyCompare;
+using Messages = SettingsDialog::StepMessages;
 
 class FrameTest : public SimTest {
 protected:
@@ -291,34 +306,132 @@ protected:
 
 TEST_F(FrameTest, VerificationComparesTheBytesTheDialogAsksFor)
 {
+    using Check = SettingsDialog::CheckStep;
+    const std::vector<Check> explicitChecks = {{ProbeAddress, {0x12, 0x34, 0x56, 0x78}, 4, 50},
+                                               {ProbeAddress, {0x12, 0x34, 0x56, 0x78}, 4, 100}};
     const struct {
-        SettingsDialog::VerifyCompare compare;
-        bool corruptHigh;
+        const char* name;
+        Style style;
+        std::vector<Check> checks;
+        int corrupt; // the byte whose read-back differs, -1 none
         QString last;
     } cases[] = {
-        {SettingsDialog::VerifyCompare::LowByte, true, SettingsDialog::WriteDoneText},
-        {SettingsDialog::VerifyCompare::BothBytes, true, SettingsDialog::VerifyMismatchText},
-        {SettingsDialog::VerifyCompare::BothBytes, false, SettingsDialog::WriteDoneText},
+        {"low byte only", {Compare::LowByte}, {}, ProbeAddress + 1, SettingsDialog::WriteDoneText},
+        {"low byte differs", {Compare::LowByte}, {}, ProbeAddress, SettingsDialog::VerifyMismatchText},
+        {"both bytes", {Compare::BothBytes}, {}, ProbeAddress + 1, SettingsDialog::VerifyMismatchText},
+        {"both bytes equal", {Compare::BothBytes}, {}, -1, SettingsDialog::WriteDoneText},
+        {"four bytes", {Compare::LowByte, Messages::WrittenOut}, explicitChecks, ProbeAddress + 3,
+         SettingsDialog::VerifyMismatchText},
+        {"four bytes equal", {Compare::LowByte, Messages::WrittenOut}, explicitChecks, -1,
+         SettingsDialog::WriteDoneText},
+        // Compared as numbers: 0x112 is no byte, whatever the module holds.
+        {"beyond a byte", {Compare::LowByte, Messages::WrittenOut},
+         {{ProbeAddress, {0x112, 0x34, 0, 0}, 2, 100}}, -1, SettingsDialog::VerifyMismatchText},
     };
     TData& data = Link();
-    std::uint16_t address = 0x10;
     for (const auto& c : cases) {
-        address += 4; // a word of its own for each case, as a corrupted read-back lasts
-        if (c.corruptHigh)
-            SimCorruptReadBack(ComparatorBlock, address + 1);
-        ProbeDialog dialog(c.compare, address);
+        SimReset();
+        data_.Connected = false;
+        DisconnectSim(data);
+        ASSERT_TRUE(ConnectSim(data));
+        if (c.corrupt >= 0)
+            SimCorruptReadBack(ComparatorBlock, c.corrupt);
+        ProbeDialog dialog(c.style);
+        dialog.checks = c.checks;
         dialog.Data = &data;
         dialog.show();
         StatusRecorder recorder(dialog.StatusPanel());
         ButtonOf(&dialog, "Button1")->click();
-        EXPECT_EQ(recorder.Texts().last(), c.last);
-        EXPECT_EQ(SimGetBlockByte(ComparatorBlock, address), 0x12);
-        EXPECT_EQ(SimGetBlockByte(ComparatorBlock, address + 1), 0x34);
-        if (c.last == SettingsDialog::WriteDoneText) {
-            // Whole steps count in integer arithmetic: 12 of 96 is 12, not 13.
-            EXPECT_EQ(recorder.Texts().at(recorder.Texts().size() - 2), Progress(Phase::Verifying, 12));
-        }
+        EXPECT_EQ(recorder.Texts().last(), c.last) << c.name;
+        EXPECT_EQ(SimGetBlockByte(ComparatorBlock, ProbeAddress + 1), 0x34) << c.name;
     }
+}
+
+// Which requests a style lets pending messages be processed before: the
+// request count at each processing, and the pause after the block.
+TEST_F(FrameTest, EachStyleProcessesMessagesWhereItSays)
+{
+    // Requests of a write: 1 begin, 2 and 3 words, 4 end, 5 and 6 read-backs.
+    const struct {
+        const char* name;
+        Messages messages;
+        std::vector<int> readAt;  // request count at each processing during "Přečíst"
+        std::vector<int> writeAt; // ... during "Zapsat"
+        std::vector<int> sleeps;
+    } cases[] = {
+        {"before each", Messages::BeforeEach, {0, 1}, {1, 2, 4, 5}, {20}},
+        {"before and after each", Messages::BeforeAndAfterEach, {0, 1}, {1, 2, 2, 3, 4, 4, 5, 5, 6},
+         {20}},
+        {"written out", Messages::WrittenOut, {1, 2}, {1, 2, 5, 6}, {}},
+    };
+    TData& data = Link();
+    for (const auto& c : cases) {
+        ProbeDialog dialog({Compare::BothBytes, c.messages});
+        dialog.Data = &data;
+        dialog.show();
+        std::vector<int> at;
+        clock_.OnProcessMessages([&] { at.push_back(SimRequestCount()); });
+
+        SimClearLog();
+        ButtonOf(&dialog, "Button2")->click();
+        EXPECT_EQ(dialog.StatusText(), SettingsDialog::ReadDoneText) << c.name;
+        EXPECT_EQ(at, c.readAt) << c.name;
+
+        at.clear();
+        SimClearLog();
+        const std::size_t sleepsBefore = clock_.Sleeps().size();
+        ButtonOf(&dialog, "Button1")->click();
+        EXPECT_EQ(dialog.StatusText(), SettingsDialog::WriteDoneText) << c.name;
+        EXPECT_EQ(at, c.writeAt) << c.name;
+        EXPECT_EQ(std::vector<int>(clock_.Sleeps().begin() + static_cast<long>(sleepsBefore),
+                                   clock_.Sleeps().end()),
+                  c.sleeps)
+            << c.name;
+        clock_.OnProcessMessages({});
+    }
+}
+
+TEST_F(FrameTest, AChangeHandlerRunsForTheOperatorsChoiceOnlyAndNotDuringAProcedure)
+{
+    TData& data = Link();
+    ProbeDialog dialog({});
+    dialog.Data = &data;
+    dialog.show();
+    dialog.choice->setCurrentIndex(1); // the program's own selection
+    dialog.choice->clear();
+    dialog.choice->addItems({QStringLiteral("c"), QStringLiteral("d")});
+    EXPECT_EQ(dialog.choices, 0);
+    emit dialog.choice->activated(1); // as the operator's choice arrives
+    EXPECT_EQ(dialog.choices, 1);
+
+    bool chosen = false;
+    clock_.OnProcessMessages([&] {
+        if (!chosen) {
+            chosen = true;
+            emit dialog.choice->activated(0);
+        }
+    });
+    ButtonOf(&dialog, "Button2")->click();
+    clock_.OnProcessMessages({});
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(dialog.choices, 1);
+}
+
+TEST_F(FrameTest, ALayoutChangedWhenShownIsCentredOnTheOwner)
+{
+    QWidget owner;
+    owner.setGeometry(150, 100, 500, 400); // well inside the offscreen screen of 800 x 600
+    owner.show();
+    ProbeDialog dialog({}, &owner);
+    dialog.resize(300, 300);
+    dialog.shownHeight = 180;
+    dialog.Data = &data_;
+    dialog.show();
+    EXPECT_EQ(dialog.height(), 180);
+    const QPoint ownerCentre = owner.frameGeometry().center();
+    const QPoint centre = dialog.frameGeometry().center();
+    EXPECT_LE(std::abs(centre.x() - ownerCentre.x()), 1);
+    EXPECT_LE(std::abs(centre.y() - ownerCentre.y()), 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -282,4 +282,24 @@ TEST(SimModuleInputs, InternalThermometerFollowsItsConstants)
     EXPECT_NEAR(Decode(t), 30.0, 0.005);
 }
 
+TEST(SimModuleInputs, LiveThermocoupleCircuitsBreakForThreeSecondsInTen)
+{
+    SimModule m;
+    m.SetBlockByte(5, 16 * 2, 15); // AIN2 on "TC typ K"
+    m.SetBlockByte(5, 16 * 5, 12); // AIN5 on "TC typ B"
+    m.SetRegister(0x4E, 0x01);     // a break set by hand stays
+    m.AdvanceTime(8.0);
+    EXPECT_EQ(DWord(Send(m, 0, 0x4E)), 0x01u); // frozen: no breaks of its own
+    m.SetLive(true);
+    m.AdvanceTime(6.5);
+    EXPECT_EQ(DWord(Send(m, 0, 0x4E)), 0x01u);
+    m.AdvanceTime(1.0); // 7.5 s
+    EXPECT_EQ(DWord(Send(m, 0, 0x4E)), 0x25u);
+    m.AdvanceTime(3.0); // 10.5 s
+    EXPECT_EQ(DWord(Send(m, 0, 0x4E)), 0x01u);
+    m.AdvanceTime(7.0); // 17.5 s, on the four-input model AIN5 is not there
+    m.SetModel(204);
+    EXPECT_EQ(DWord(Send(m, 0, 0x4E)), 0x05u);
+}
+
 } // namespace

@@ -7,12 +7,17 @@
 
 #include "SimBridge.h"
 #include "SimModule.h"
+#include "SourceState.h"
 #include "rz_driver.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +58,10 @@ struct State {
 
     sim::SimModule module;
     bool realDelays = true;
+
+    // The stand-alone simulated calibrator's state file, and what it was when last read.
+    bool sourceFileSeen = false;
+    struct stat sourceStamp {};
     std::chrono::steady_clock::time_point lastTick;
 
     std::vector<Link> links;
@@ -178,6 +187,40 @@ void AdvanceLiveTime()
     s.module.AdvanceTime(seconds);
 }
 
+bool SameStamp(const struct stat& a, const struct stat& b)
+{
+    return a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The voltage source follows the simulated calibrator of another process: its
+// state file is read again whenever it changed; a file that is gone turns the
+// source off.
+void FollowSourceFile()
+{
+    State& s = S();
+    const char* file = std::getenv(simcal::SourceStateVariable);
+    if (file == nullptr || *file == '\0')
+        return;
+    struct stat now {};
+    if (::stat(file, &now) != 0) {
+        if (s.sourceFileSeen)
+            s.module.SetVoltageSource(false, 0.0);
+        s.sourceFileSeen = false;
+        return;
+    }
+    if (s.sourceFileSeen && SameStamp(now, s.sourceStamp))
+        return;
+    s.sourceFileSeen = true;
+    s.sourceStamp = now;
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bool on = false;
+    double volts = 0.0;
+    if (simcal::ParseSourceState(text, on, volts))
+        s.module.SetVoltageSource(on, volts * 1000.0);
+}
+
 // The fault that strikes at this send, if any: every pending count goes down.
 bool SendFaultStrikes(Outcome& out)
 {
@@ -203,6 +246,7 @@ Outcome Exchange(const Link& link, const sim::Request& request)
         if (f.command == request[1] && (f.sub < 0 || f.sub == request[2]))
             return {f.result, f.error, 0, {}};
     AdvanceLiveTime();
+    FollowSourceFile();
     const sim::Answer a = s.module.Handle(request);
     switch (a.outcome) {
     case sim::Answer::Timeout:
@@ -538,6 +582,7 @@ void SimReset(void)
     s.modbusReplyCount = -1;
     s.unterminatedText = false;
     s.rawCodesArmed = false;
+    s.sourceFileSeen = false; // a fresh module takes the calibrator's state again
     std::fill(std::begin(s.loadCount), std::end(s.loadCount), 0);
 }
 
@@ -578,6 +623,8 @@ int SimRestartCount(void) { return S().module.RestartCount(); }
 void SimSetInputSignal(int input, double value) { S().module.SetInputSignal(input, value); }
 double SimGetInputSignal(int input) { return S().module.InputSignal(input); }
 void SimSetInternalTemperature(double celsius) { S().module.SetInternalTemperature(celsius); }
+void SimSetVoltageSource(int on, double millivolts) { S().module.SetVoltageSource(on != 0, millivolts); }
+int SimVoltageSourceOn(void) { return S().module.VoltageSourceOn() ? 1 : 0; }
 
 const char* SimDriverText(int code) { return TextOf(code); }
 

@@ -61,7 +61,9 @@
  *   0x8C + n the value before user scaling, 0x82 + n the raw count (mid-scale
  *   0x80000 at 0 V). Inputs 4..7 of an RZ-204 read 0. 0x5B/0x5C flag inputs
  *   beyond their range. Live: signals drift by a few per cent, DIN0 and DIN1
- *   toggle every 1.5 s and 4 s, running counters count 10 and 2.5 per second.
+ *   toggle every 1.5 s and 4 s, running counters count 10 and 2.5 per second,
+ *   and the circuit of every input set to a thermocouple range is broken
+ *   (0x4E) for the last 3 s of every 10 s.
  * - The call log keeps the last 100000 calls (the oldest half goes when full).
  */
 #ifndef RZ_SIM_CONTROL_H
@@ -132,6 +134,14 @@ void SimSetInputSignal(int input, double value);
 double SimGetInputSignal(int input);
 /* Temperature of the internal thermometer (25.0 after SimReset). */
 void SimSetInternalTemperature(double celsius);
+/* An external voltage source on every input, as the calibrator through its
+ * fixture: while on, each input on a voltage range measures it in place of its
+ * own signal (off after SimReset). When the environment variable
+ * RZ_SIMCAL_STATE names a file, the source also follows that file, which the
+ * stand-alone simulated calibrator rewrites at every change of its output
+ * ("1 0.030": on at 0.030 V; "0 0": off); it is read again whenever it changed. */
+void SimSetVoltageSource(int on, double millivolts);
+int SimVoltageSourceOn(void);
 
 /* The text the simulated _Error writes for a code, in UTF-8 ("Bez chyby" for 0). */
 const char* SimDriverText(int code);

@@ -1,6 +1,7 @@
 // The program block: the application title, the windows of every subsystem
 // registered with the main menu, the main window, and the message loop until
 // the main window closes.
+#include "calibration/CalibrationWindows.h"
 #include "core/Application.h"
 #include "core/Hlavni.h"
 #include "windows/WindowCommands.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     Application app(argc, argv);
     TForm1::SetApplicationTitle();
     RegisterSettingsAndLiveWindows();
+    RegisterCalibrationWindows();
     TForm1 mainWindow;
     mainWindow.show();
     return app.exec();

@@ -51,8 +51,13 @@ bool LiveWindow::ReadyForCommand()
 void LiveWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    const QSize placed = size();
+    FormShow();
+    // A layout that the show handler changed is centred on the owner again.
+    if (size() != placed)
+        adjustPosition(parentWidget());
 }
 
 void LiveWindow::done(int result)

@@ -21,7 +21,7 @@
 
 #include "core/Dekl.h"
 #include "core/Nxxx639.h"
-#include "windows/SequenceGuard.h"
+#include "core/SequenceGuard.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -41,6 +41,8 @@ enum class TickMessages {
     BeforeEvery,    // before every exchange of the tick
 };
 
+// A window states its settings by name:
+//   LiveSettings{.IntervalMs = 100, .TimerOffDuringTick = true, .Messages = TickMessages::BeforeEvery}
 struct LiveSettings {
     int IntervalMs = 100;
     // Off while the tick runs, so that the next tick comes one interval after

@@ -4,7 +4,7 @@
 #include "windows/DigitalIoBlock.h"
 
 TFormNastavDIN::TFormNastavDIN(QWidget* owner)
-    : SettingsDialog(owner, VerifyCompare::LowByte), ui_(std::make_unique<Ui::TFormNastavDIN>())
+    : SettingsDialog(owner, {VerifyCompare::LowByte, StepMessages::BeforeEach}), ui_(std::make_unique<Ui::TFormNastavDIN>())
 {
     ui_->setupUi(this);
     SetupFrame(ui_->Button1, ui_->Button2, ui_->Button3, ui_->Button4, ui_->StatusBar1);
@@ -14,37 +14,24 @@ TFormNastavDIN::~TFormNastavDIN() = default;
 
 void TFormNastavDIN::PrectiData(::ConfigImage& image)
 {
-    if (!LinkIsReady())
-        return;
-    ShowProgress(Phase::Reading, 0);
-    DWordBytes d{};
-    if (!PrectiDF(DigitalIo::DinNegation, DigitalIoBlock, 1.0, d))
-        return;
-    image.DinNegation[0] = d[0];
-    ShowStatusText(ReadDoneText);
+    ReadProcedure(DigitalIoBlock, {
+        {DigitalIo::DinNegation, Share(1, 1), [&image](const DWordBytes& d) { image.DinNegation[0] = d[0]; }},
+    });
 }
 
 void TFormNastavDIN::ZapisData(::ConfigImage image)
 {
-    if (!LinkIsReady())
-        return;
-    ShowProgress(Phase::Writing, 0);
-    if (!BeginBlock(DigitalIoBlock))
-        return;
     // The byte at 0x22 belongs to the output-mode dialog: it goes back as the module holds it.
-    DWordBytes d{};
-    if (!PrectiDF(DigitalIo::DinNegation, DigitalIoBlock, 1.0, d))
-        return;
-    const std::uint8_t doutNegation = d[1];
-    if (!ZapisDF(DigitalIo::DinNegation, 1.0, image.DinNegation[0], doutNegation))
-        return;
-    if (!EndBlock(DigitalIoBlock))
-        return;
-    WaitAfterBlockWrite();
-    ShowProgress(Phase::Verifying, 0);
-    if (!VerifikaceDF(DigitalIo::DinNegation, DigitalIoBlock, 1.0, image.DinNegation[0], 0))
-        return;
-    ShowStatusText(WriteDoneText);
+    std::uint8_t doutNegation = 0;
+    WriteProcedure({
+        .Block = DigitalIoBlock,
+        .KeepReads = {{DigitalIo::DinNegation, Share(1, 1), [&](const DWordBytes& d) { doutNegation = d[1]; }}},
+        .Words = [&] {
+            return std::vector<WordStep>{
+                {DigitalIo::DinNegation, image.DinNegation[0], doutNegation, Share(1, 1)},
+            };
+        },
+    });
 }
 
 void TFormNastavDIN::PrectiOkno(::ConfigImage& image)

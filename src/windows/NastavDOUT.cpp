@@ -1,6 +1,5 @@
 #include "windows/NastavDOUT.h"
 
-#include "platform/Clock.h"
 #include "ui_NastavDOUT.h"
 #include "windows/DigitalIoBlock.h"
 #include "windows/ParseRoutines.h"
@@ -8,69 +7,45 @@
 #include <QSignalBlocker>
 
 TFormNastavDOUT::TFormNastavDOUT(QWidget* owner)
-    : SettingsDialog(owner, VerifyCompare::LowByte), ui_(std::make_unique<Ui::TFormNastavDOUT>())
+    : SettingsDialog(owner, {VerifyCompare::LowByte, StepMessages::BeforeAndAfterEach}),
+      ui_(std::make_unique<Ui::TFormNastavDOUT>())
 {
     ui_->setupUi(this);
     SetupFrame(ui_->Button1, ui_->Button2, ui_->Button3, ui_->Button4, ui_->StatusBar1);
     initialStates_ = {ui_->CheckBox1, ui_->CheckBox2, ui_->CheckBox3, ui_->CheckBox4};
-    connect(ui_->CheckBox5, &QCheckBox::toggled, this, &TFormNastavDOUT::CheckBox5Click);
+    ConnectToggle(ui_->CheckBox5, [this](bool checked) { CheckBox5Click(checked); });
 }
 
 TFormNastavDOUT::~TFormNastavDOUT() = default;
 
 void TFormNastavDOUT::PrectiData(::ConfigImage& image)
 {
-    if (!LinkIsReady())
-        return;
-    ShowProgress(Phase::Reading, 0);
-    DWordBytes d{};
-    if (!PrectiDF(DigitalIo::InitialState, DigitalIoBlock, 1.0 / 2, d))
-        return;
-    image.DoutInitialState[0] = d[0];
-    if (!PrectiDF(DigitalIo::ValidityTime, DigitalIoBlock, 2.0 / 2, d))
-        return;
-    image.DoutValidityTime = d[0];
-    ShowStatusText(ReadDoneText);
+    ReadProcedure(DigitalIoBlock, {
+        {DigitalIo::InitialState, Share(1, 2), [&image](const DWordBytes& d) { image.DoutInitialState[0] = d[0]; }},
+        {DigitalIo::ValidityTime, Share(2, 2), [&image](const DWordBytes& d) { image.DoutValidityTime = d[0]; }},
+    });
 }
 
 void TFormNastavDOUT::ZapisData(::ConfigImage image)
 {
-    if (!LinkIsReady())
-        return;
-    const std::uint8_t initialState = image.DoutInitialState[0];
-    const auto validityTime = static_cast<std::uint8_t>(image.DoutValidityTime & 0xFF);
-    ShowProgress(Phase::Writing, 0);
-    if (!BeginBlock(DigitalIoBlock))
-        return;
     // The byte at 0x21 belongs to the digital-input dialog and the one at 0x35
     // to no dialog: both go back as the module holds them.
-    DWordBytes d{};
-    if (!PrectiDF(DigitalIo::InitialState, DigitalIoBlock, 1.0 / 2, d))
-        return;
-    const std::uint8_t dinNegation = d[1];
-    platform::ProcessMessages();
-    if (!PrectiDF(DigitalIo::ValidityTime, DigitalIoBlock, 2.0 / 2, d))
-        return;
-    const std::uint8_t neighbour = d[1];
-    platform::ProcessMessages();
-    if (!ZapisDF(DigitalIo::InitialState, 1.0 / 2, initialState, dinNegation))
-        return;
-    platform::ProcessMessages();
-    if (!ZapisDF(DigitalIo::ValidityTime, 2.0 / 2, validityTime, neighbour))
-        return;
-    platform::ProcessMessages();
-    if (!EndBlock(DigitalIoBlock))
-        return;
-    platform::ProcessMessages();
-    WaitAfterBlockWrite();
-    ShowProgress(Phase::Verifying, 0);
-    if (!VerifikaceDF(DigitalIo::InitialState, DigitalIoBlock, 1.0 / 2, initialState, dinNegation))
-        return;
-    platform::ProcessMessages();
-    if (!VerifikaceDF(DigitalIo::ValidityTime, DigitalIoBlock, 2.0 / 2, validityTime, neighbour))
-        return;
-    platform::ProcessMessages();
-    ShowStatusText(WriteDoneText);
+    std::uint8_t dinNegation = 0;
+    std::uint8_t neighbour = 0;
+    WriteProcedure({
+        .Block = DigitalIoBlock,
+        .KeepReads = {
+            {DigitalIo::InitialState, Share(1, 2), [&](const DWordBytes& d) { dinNegation = d[1]; }},
+            {DigitalIo::ValidityTime, Share(2, 2), [&](const DWordBytes& d) { neighbour = d[1]; }},
+        },
+        .Words = [&] {
+            return std::vector<WordStep>{
+                {DigitalIo::InitialState, image.DoutInitialState[0], dinNegation, Share(1, 2)},
+                {DigitalIo::ValidityTime, static_cast<std::uint8_t>(image.DoutValidityTime & 0xFF),
+                 neighbour, Share(2, 2)},
+            };
+        },
+    });
 }
 
 void TFormNastavDOUT::PrectiOkno(::ConfigImage& image)
@@ -106,15 +81,7 @@ void TFormNastavDOUT::ZapisOkno(::ConfigImage image)
         ui_->Edit1->setText(QString::number(image.DoutValidityTime));
 }
 
-void TFormNastavDOUT::CheckBox5Click(bool checked)
-{
-    if (SequenceRunning()) {
-        const QSignalBlocker blocker(ui_->CheckBox5);
-        ui_->CheckBox5->setChecked(!checked);
-        return;
-    }
-    EnableValidityTime(checked);
-}
+void TFormNastavDOUT::CheckBox5Click(bool checked) { EnableValidityTime(checked); }
 
 void TFormNastavDOUT::EnableValidityTime(bool enabled)
 {

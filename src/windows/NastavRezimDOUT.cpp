@@ -1,11 +1,10 @@
 #include "windows/NastavRezimDOUT.h"
 
-#include "platform/Clock.h"
 #include "ui_NastavRezimDOUT.h"
 #include "windows/DigitalIoBlock.h"
 
 TFormNastavRezimDOUT::TFormNastavRezimDOUT(QWidget* owner)
-    : SettingsDialog(owner, VerifyCompare::LowByte),
+    : SettingsDialog(owner, {VerifyCompare::LowByte, StepMessages::BeforeAndAfterEach}),
       ui_(std::make_unique<Ui::TFormNastavRezimDOUT>())
 {
     ui_->setupUi(this);
@@ -18,59 +17,29 @@ TFormNastavRezimDOUT::~TFormNastavRezimDOUT() = default;
 
 void TFormNastavRezimDOUT::PrectiData(::ConfigImage& image)
 {
-    if (!LinkIsReady())
-        return;
-    ShowProgress(Phase::Reading, 0);
-    DWordBytes d{};
-    if (!PrectiDF(DigitalIo::Modes01, DigitalIoBlock, 1.0 / 2, d))
-        return;
-    image.DoutModes = d;
-    if (!PrectiDF(DigitalIo::DoutNegation, DigitalIoBlock, 2.0 / 2, d))
-        return;
-    image.DoutNegation[0] = d[0];
-    ShowStatusText(ReadDoneText);
+    ReadProcedure(DigitalIoBlock, {
+        {DigitalIo::Modes01, Share(1, 2), [&image](const DWordBytes& d) { image.DoutModes = d; }},
+        {DigitalIo::DoutNegation, Share(2, 2), [&image](const DWordBytes& d) { image.DoutNegation[0] = d[0]; }},
+    });
 }
 
 void TFormNastavRezimDOUT::ZapisData(::ConfigImage image)
 {
-    if (!LinkIsReady())
-        return;
-    const auto& m = image.DoutModes;
-    const std::uint8_t negation = image.DoutNegation[0];
-    ShowProgress(Phase::Writing, 0);
-    if (!BeginBlock(DigitalIoBlock))
-        return;
     // The byte at 0x23 belongs to no dialog: it goes back as the module holds it.
-    DWordBytes d{};
-    if (!PrectiDF(DigitalIo::DoutNegation, DigitalIoBlock, 1.0 / 3, d))
-        return;
-    const std::uint8_t neighbour = d[1];
-    platform::ProcessMessages();
-    if (!ZapisDF(DigitalIo::Modes01, 1.0 / 3, m[0], m[1]))
-        return;
-    platform::ProcessMessages();
-    if (!ZapisDF(DigitalIo::Modes23, 2.0 / 3, m[2], m[3]))
-        return;
-    platform::ProcessMessages();
-    if (!ZapisDF(DigitalIo::DoutNegation, 3.0 / 3, negation, neighbour))
-        return;
-    platform::ProcessMessages();
-    if (!EndBlock(DigitalIoBlock))
-        return;
-    platform::ProcessMessages();
-    WaitAfterBlockWrite();
-    ShowProgress(Phase::Verifying, 0);
     // Only the byte at each address is compared: DOUT1, DOUT3 and 0x23 are not.
-    if (!VerifikaceDF(DigitalIo::Modes01, DigitalIoBlock, 1.0 / 3, m[0], m[1]))
-        return;
-    platform::ProcessMessages();
-    if (!VerifikaceDF(DigitalIo::Modes23, DigitalIoBlock, 2.0 / 3, m[2], m[3]))
-        return;
-    platform::ProcessMessages();
-    if (!VerifikaceDF(DigitalIo::DoutNegation, DigitalIoBlock, 3.0 / 3, negation, neighbour))
-        return;
-    platform::ProcessMessages();
-    ShowStatusText(WriteDoneText);
+    const auto& m = image.DoutModes;
+    std::uint8_t neighbour = 0;
+    WriteProcedure({
+        .Block = DigitalIoBlock,
+        .KeepReads = {{DigitalIo::DoutNegation, Share(1, 3), [&](const DWordBytes& d) { neighbour = d[1]; }}},
+        .Words = [&] {
+            return std::vector<WordStep>{
+                {DigitalIo::Modes01, m[0], m[1], Share(1, 3)},
+                {DigitalIo::Modes23, m[2], m[3], Share(2, 3)},
+                {DigitalIo::DoutNegation, image.DoutNegation[0], neighbour, Share(3, 3)},
+            };
+        },
+    });
 }
 
 void TFormNastavRezimDOUT::PrectiOkno(::ConfigImage& image)

@@ -8,7 +8,8 @@ namespace {
 
 // Messages are processed before the two counter reads only; the timer is off
 // then, so a button pressed meanwhile sets a request for a later tick.
-const LiveSettings OkamCntSettings{100, true, TickMessages::BeforeMarked, false};
+const LiveSettings OkamCntSettings{
+    .IntervalMs = 100, .TimerOffDuringTick = true, .Messages = TickMessages::BeforeMarked};
 
 const QString StartText = QStringLiteral("Start");
 const QString StopText = QStringLiteral("Stop");

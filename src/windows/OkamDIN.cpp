@@ -4,7 +4,7 @@
 
 namespace {
 
-const LiveSettings OkamDinSettings{10, true, TickMessages::Never, false};
+const LiveSettings OkamDinSettings{.IntervalMs = 10, .TimerOffDuringTick = true};
 
 } // namespace
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-const LiveSettings OkamDoutSettings{100, true, TickMessages::Never, false};
+const LiveSettings OkamDoutSettings{.IntervalMs = 100, .TimerOffDuringTick = true};
 
 const QString WrittenText = QStringLiteral(" Data zapsána");
 

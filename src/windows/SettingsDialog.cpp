@@ -3,10 +3,13 @@
 #include "core/StatusPanels.h"
 #include "platform/Clock.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -34,8 +37,8 @@ const QString& ProgressPrefix(SettingsDialog::Phase phase)
 
 } // namespace
 
-SettingsDialog::SettingsDialog(QWidget* owner, VerifyCompare compare)
-    : QDialog(owner), compare_(compare), guard_(this)
+SettingsDialog::SettingsDialog(QWidget* owner, Style style)
+    : QDialog(owner), style_(style), guard_(this)
 {
 }
 
@@ -53,6 +56,27 @@ void SettingsDialog::SetupFrame(QPushButton* write, QPushButton* read, QPushButt
     connect(cancel, &QPushButton::clicked, this, &SettingsDialog::Button4Click);
     statusBar->setSizeGripEnabled(false);
     statusPanel_ = AddStatusPanels(statusBar, {{QString(), 50}}).front();
+}
+
+void SettingsDialog::ConnectChoice(QComboBox* combo, std::function<void()> handler)
+{
+    // "activated" comes only from the operator, never from setCurrentIndex or a refilled list.
+    connect(combo, &QComboBox::activated, this, [this, handler = std::move(handler)] {
+        if (!SequenceRunning())
+            handler();
+    });
+}
+
+void SettingsDialog::ConnectToggle(QCheckBox* box, std::function<void(bool)> handler)
+{
+    connect(box, &QCheckBox::toggled, this, [this, box, handler = std::move(handler)](bool checked) {
+        if (SequenceRunning()) {
+            const QSignalBlocker blocker(box);
+            box->setChecked(!checked);
+            return;
+        }
+        handler(checked);
+    });
 }
 
 QString SettingsDialog::StatusText() const
@@ -122,8 +146,14 @@ void SettingsDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Restoring a minimised window is no new showing of the dialog.
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    const QSize placed = size();
+    FormShow();
+    // A layout that the show handler changed (the four-input model) is
+    // centred on the owner again, as the dialog was before it.
+    if (size() != placed)
+        adjustPosition(parentWidget());
 }
 
 void SettingsDialog::closeEvent(QCloseEvent* event)
@@ -157,11 +187,6 @@ void SettingsDialog::ShowStatusText(const QString& text) { ShowStatus(statusPane
 void SettingsDialog::ShowProgress(Phase phase, int number)
 {
     ShowStatusText(ProgressText(phase, number));
-}
-
-void SettingsDialog::ShowStepProgress(Phase phase, int step, int steps)
-{
-    ShowProgress(phase, steps > 0 ? step * 100 / steps : 100);
 }
 
 void SettingsDialog::ShowExchangeFailure(std::uint8_t status)
@@ -209,41 +234,151 @@ bool SettingsDialog::WriteWord(std::uint16_t address, std::uint8_t low, std::uin
     return Exchange(WriteBlockWord(address, low, high), reply);
 }
 
-bool SettingsDialog::PrectiDF(std::uint16_t address, std::uint16_t block, double fraction,
+bool SettingsDialog::PrectiDF(std::uint16_t address, std::uint16_t block, int progress,
                               DWordBytes& bytes)
 {
     platform::ProcessMessages();
     if (!ReadDWord(address, block, bytes))
         return false;
-    ShowProgress(Phase::Reading, ProgressNumber(fraction));
+    ShowProgress(Phase::Reading, progress);
     return true;
 }
 
-bool SettingsDialog::ZapisDF(std::uint16_t address, double fraction, std::uint8_t low,
+bool SettingsDialog::ZapisDF(std::uint16_t address, int progress, std::uint8_t low,
                              std::uint8_t high)
 {
     platform::ProcessMessages();
     if (!WriteWord(address, low, high))
         return false;
-    ShowProgress(Phase::Writing, ProgressNumber(fraction));
+    ShowProgress(Phase::Writing, progress);
     return true;
 }
 
-bool SettingsDialog::VerifikaceDF(std::uint16_t address, std::uint16_t block, double fraction,
+bool SettingsDialog::VerifikaceDF(std::uint16_t address, std::uint16_t block, int progress,
                                   std::uint8_t low, std::uint8_t high)
 {
-    platform::ProcessMessages();
-    DWordBytes bytes{};
-    if (!ReadDWord(address, block, bytes))
+    return CheckOne(block, CheckOf({address, low, high, progress}));
+}
+
+// ---------------------------------------------------------------------------
+// The procedures, walking a dialog's tables of steps.
+
+bool SettingsDialog::ReadProcedure(std::uint16_t block, const std::vector<ReadStep>& steps)
+{
+    if (!LinkIsReady())
         return false;
-    const bool equal =
-        bytes[0] == low && (compare_ == VerifyCompare::LowByte || bytes[1] == high);
-    if (!equal) {
-        ShowStatusText(VerifyMismatchText);
-        return false;
-    }
-    ShowProgress(Phase::Verifying, ProgressNumber(fraction));
+    ShowProgress(Phase::Reading, 0);
+    for (const ReadStep& step : steps)
+        if (!ReadOne(block, step))
+            return false;
+    ShowStatusText(ReadDoneText);
     return true;
 }
 
-void SettingsDialog::WaitAfterBlockWrite() { platform::SleepMs(BlockWritePauseMs); }
+bool SettingsDialog::WriteProcedure(const BlockWrite& write)
+{
+    if (!LinkIsReady())
+        return false;
+    ShowProgress(Phase::Writing, 0);
+    if (!BeginBlock(write.Block))
+        return false;
+    for (const ReadStep& keep : write.KeepReads) {
+        if (!ReadOne(write.Block, keep))
+            return false;
+        AfterWriteStep();
+    }
+    const std::vector<WordStep> words = write.Words ? write.Words() : std::vector<WordStep>{};
+    for (const WordStep& word : words) {
+        if (!WriteOne(word))
+            return false;
+        AfterWriteStep();
+    }
+    if (!EndBlock(write.Block))
+        return false;
+    AfterWriteStep();
+    if (!Written())
+        platform::SleepMs(BlockWritePauseMs);
+
+    ShowProgress(Phase::Verifying, 0);
+    if (write.Checks.empty()) {
+        for (const WordStep& word : words) {
+            if (!VerifikaceDF(word.Address, write.Block, word.Progress, word.Low, word.High))
+                return false;
+            AfterWriteStep();
+        }
+    } else {
+        for (const CheckStep& check : write.Checks) {
+            if (!CheckOne(write.Block, check))
+                return false;
+            AfterWriteStep();
+        }
+    }
+    ShowStatusText(WriteDoneText);
+    return true;
+}
+
+bool SettingsDialog::ReadOne(std::uint16_t block, const ReadStep& step)
+{
+    DWordBytes bytes{};
+    if (!Written()) {
+        if (!PrectiDF(step.Address, block, step.Progress, bytes))
+            return false;
+        step.Store(bytes);
+        return true;
+    }
+    if (!ReadDWord(step.Address, block, bytes))
+        return false;
+    step.Store(bytes);
+    ShowProgress(Phase::Reading, step.Progress);
+    platform::ProcessMessages();
+    return true;
+}
+
+bool SettingsDialog::WriteOne(const WordStep& word)
+{
+    if (!Written())
+        return ZapisDF(word.Address, word.Progress, word.Low, word.High);
+    platform::ProcessMessages();
+    if (!WriteWord(word.Address, word.Low, word.High))
+        return false;
+    ShowProgress(Phase::Writing, word.Progress);
+    return true;
+}
+
+bool SettingsDialog::CheckOne(std::uint16_t block, const CheckStep& check)
+{
+    if (!Written())
+        platform::ProcessMessages();
+    if (!CheckAt(block, check))
+        return false;
+    if (Written())
+        platform::ProcessMessages();
+    return true;
+}
+
+bool SettingsDialog::CheckAt(std::uint16_t block, const CheckStep& check)
+{
+    DWordBytes bytes{};
+    if (!ReadDWord(check.Address, block, bytes))
+        return false;
+    for (int i = 0; i < check.Compared && i < 4; ++i) {
+        if (bytes[static_cast<std::size_t>(i)] != check.Expected[static_cast<std::size_t>(i)]) {
+            ShowStatusText(VerifyMismatchText);
+            return false;
+        }
+    }
+    ShowProgress(Phase::Verifying, check.Progress);
+    return true;
+}
+
+SettingsDialog::CheckStep SettingsDialog::CheckOf(const WordStep& word) const
+{
+    const int compared = style_.Compare == VerifyCompare::BothBytes ? 2 : 1;
+    return {word.Address, {word.Low, word.High, 0, 0}, compared, word.Progress};
+}
+
+void SettingsDialog::AfterWriteStep() const
+{
+    if (style_.Messages == StepMessages::BeforeAndAfterEach)
+        platform::ProcessMessages();
+}

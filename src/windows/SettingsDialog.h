@@ -8,21 +8,27 @@
 //
 // A dialog derives from SettingsDialog, builds its form, calls SetupFrame with
 // its four buttons and its status bar, and implements PrectiData, ZapisData,
-// PrectiOkno and ZapisOkno. Its read and write procedures use the block
-// operations below: PrectiDF, ZapisDF and VerifikaceDF (with the progress
-// number from a fraction), or ReadDWord, WriteWord and ShowStepProgress for
-// procedures written out step by step.
+// PrectiOkno and ZapisOkno. A dialog that owns a configuration block describes
+// its read, write and verification as tables of steps (address, bytes,
+// progress number) and hands them to ReadProcedure and WriteProcedure, which
+// walk them with the texts, the message processing and the failure rules that
+// every dialog shares. Its change handlers are wired with ConnectChoice and
+// ConnectToggle, which ignore the operator while a procedure runs.
 
 #include "core/Dekl.h"
 #include "core/Nxxx639.h"
-#include "windows/SequenceGuard.h"
+#include "core/SequenceGuard.h"
 
 #include <QDialog>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
+class QCheckBox;
 class QCloseEvent;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QShowEvent;
@@ -41,7 +47,62 @@ public:
         BothBytes, // and the byte at address + 1 with the high byte
     };
 
+    // Where a dialog's procedures let pending window messages be processed.
+    enum class StepMessages {
+        // Before every read, word and read-back (the PrectiDF, ZapisDF and
+        // VerifikaceDF family); 20 ms pause after the end of the block write.
+        BeforeEach,
+        // The same, and after each successful step of the write and the
+        // verification, the end of the block write included.
+        BeforeAndAfterEach,
+        // Steps written out: after each read and read-back, before each word;
+        // no pause after the end of the block write.
+        WrittenOut,
+    };
+
+    struct Style {
+        VerifyCompare Compare = VerifyCompare::LowByte;
+        StepMessages Messages = StepMessages::BeforeEach;
+    };
+
     enum class Phase { Reading, Writing, Verifying };
+
+    // One ReadBlockDWord of a procedure. Store puts what was read into the
+    // image at once; Progress is the number shown after the step.
+    struct ReadStep {
+        std::uint16_t Address = 0;
+        int Progress = 0;
+        std::function<void(const DWordBytes&)> Store;
+    };
+    // One WriteBlockWord: Low at the address, High at address + 1.
+    struct WordStep {
+        std::uint16_t Address = 0;
+        std::uint8_t Low = 0;
+        std::uint8_t High = 0;
+        int Progress = 0;
+    };
+    // One read-back of the verification: the first Compared bytes of the
+    // double word at the address must equal Expected, compared as numbers
+    // (so an expected value outside 0..255 never matches).
+    struct CheckStep {
+        std::uint16_t Address = 0;
+        std::array<int, 4> Expected{};
+        int Compared = 4;
+        int Progress = 0;
+    };
+    // The write procedure of a block and its verification.
+    struct BlockWrite {
+        std::uint16_t Block = 0;
+        // Reads inside the open block before the words: a word that also holds a
+        // byte the dialog does not own writes that byte back as read.
+        std::vector<ReadStep> KeepReads;
+        // The words in their order, asked for once the keep reads are done.
+        std::function<std::vector<WordStep>()> Words;
+        // The read-backs in their order; when empty, every word is read back at
+        // its address, compared as the dialog's VerifyCompare says and counted
+        // with the word's progress number.
+        std::vector<CheckStep> Checks;
+    };
 
     TData* Data = nullptr;
     ::ConfigImage ConfigCopy{};
@@ -65,62 +126,91 @@ public:
     QLabel* StatusPanel() const { return statusPanel_; }
     QString StatusText() const;
 
-    // The fraction, capped at 1, times 100, rounded half up.
+    // The progress number of the family: the share done (capped at 1) times
+    // 100, rounded half up; Share(n, total) for n steps of total.
     static int ProgressNumber(double fraction);
+    static int Share(int n, int total) { return ProgressNumber(static_cast<double>(n) / total); }
+    // The progress number of steps written out: step * 100 div steps.
+    static int StepNumber(int step, int steps) { return steps > 0 ? step * 100 / steps : 100; }
     static QString ProgressText(Phase phase, int number);
 
     static inline const QString NoErrorText = QStringLiteral(" ");
     static inline const QString ReadDoneText = QStringLiteral(" Konfigurace přečtena.");
     static inline const QString WriteDoneText = QStringLiteral(" Konfigurace zapsána.");
     static inline const QString VerifyMismatchText = QStringLiteral(" Chyba zápisu dat do paměti.");
+    // The error text of the analog, scaling, compensation and comparator dialogs' fields.
+    static inline const QString InputErrorText = QStringLiteral(" Chyba zadaných parametrů");
 
     // A close waits for a running procedure to end.
     void reject() override;
 
 protected:
-    explicit SettingsDialog(QWidget* owner, VerifyCompare compare = VerifyCompare::LowByte);
+    SettingsDialog(QWidget* owner, Style style);
 
     // Wires the frame's four buttons (wherever the form holds them) and adds
     // the one status panel.
     void SetupFrame(QPushButton* write, QPushButton* read, QPushButton* ok, QPushButton* cancel,
                     QStatusBar* statusBar);
 
+    // Change handlers of the dialog's own controls. Only the operator's choice
+    // in a combo box fires one (never a selection or list change the program
+    // makes); while a procedure runs the handler is not called, and a check
+    // box the operator clicks returns to its state.
+    void ConnectChoice(QComboBox* combo, std::function<void()> handler);
+    void ConnectToggle(QCheckBox* box, std::function<void(bool checked)> handler);
+
     bool LinkIsReady() const { return LinkReady(Data); }
     // The link-ready test of "Zapsat" and "Přečíst": without a link they say so and send nothing.
     bool CheckLink();
-    // True while a read, write or verification runs: the dialog's own change
-    // handlers then do nothing.
+    // True while a read, write or verification runs.
     bool SequenceRunning() const { return guard_.Running(); }
+
+    // The read procedure of the dialog's block: " ... (0 %)", the steps in
+    // order, " Konfigurace přečtena.". Without a ready link it returns at once
+    // and shows nothing. False when a step failed; what was stored before it stays.
+    bool ReadProcedure(std::uint16_t block, const std::vector<ReadStep>& steps);
+    // The write procedure and its verification: begin, keep reads, words, end,
+    // (pause), read-backs, " Konfigurace zapsána.". A failed step shows its
+    // text and ends it at once: no end of block after a failure inside the
+    // block, nothing undone. Without a ready link it returns at once.
+    bool WriteProcedure(const BlockWrite& write);
+
+    // The three operations of the family, each with pending messages processed
+    // first and the progress number shown after success. (A verification in a
+    // dialog whose steps are written out processes them after its read-back.)
+    bool PrectiDF(std::uint16_t address, std::uint16_t block, int progress, DWordBytes& bytes);
+    bool ZapisDF(std::uint16_t address, int progress, std::uint8_t low, std::uint8_t high);
+    bool VerifikaceDF(std::uint16_t address, std::uint16_t block, int progress, std::uint8_t low,
+                      std::uint8_t high);
 
     void ShowStatusText(const QString& text);
     void ShowProgress(Phase phase, int number);
-    // N = step * 100 div steps, for procedures that count their steps.
-    void ShowStepProgress(Phase phase, int step, int steps);
     // " " and the driver's text for the status of a failed exchange.
     void ShowExchangeFailure(std::uint8_t status);
 
     // One request with TData's interface, handle and bus address; a failure
     // shows its text and gives false.
     bool Exchange(const ModuleRequest& request, ModuleReply& reply);
-    bool BeginBlock(std::uint16_t block);
-    bool EndBlock(std::uint16_t block);
-    bool ReadDWord(std::uint16_t address, std::uint16_t block, DWordBytes& bytes);
-    bool WriteWord(std::uint16_t address, std::uint8_t low, std::uint8_t high);
-
-    // The block operations with pending messages processed first and the
-    // progress number of the fraction shown after success.
-    bool PrectiDF(std::uint16_t address, std::uint16_t block, double fraction, DWordBytes& bytes);
-    bool ZapisDF(std::uint16_t address, double fraction, std::uint8_t low, std::uint8_t high);
-    bool VerifikaceDF(std::uint16_t address, std::uint16_t block, double fraction, std::uint8_t low,
-                      std::uint8_t high);
-    // The pause between closing a block written with ZapisDF and verifying it.
-    void WaitAfterBlockWrite();
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    VerifyCompare compare_;
+    bool Written() const { return style_.Messages == StepMessages::WrittenOut; }
+    bool BeginBlock(std::uint16_t block);
+    bool EndBlock(std::uint16_t block);
+    bool ReadDWord(std::uint16_t address, std::uint16_t block, DWordBytes& bytes);
+    bool WriteWord(std::uint16_t address, std::uint8_t low, std::uint8_t high);
+    // One step in the dialog's style, messages processed where it says.
+    bool ReadOne(std::uint16_t block, const ReadStep& step);
+    bool WriteOne(const WordStep& word);
+    bool CheckOne(std::uint16_t block, const CheckStep& check);
+    // The read-back and comparison of a check, with its progress text.
+    bool CheckAt(std::uint16_t block, const CheckStep& check);
+    CheckStep CheckOf(const WordStep& word) const;
+    void AfterWriteStep() const;
+
+    Style style_;
     SequenceGuard guard_;
     QLabel* statusPanel_ = nullptr;
 };

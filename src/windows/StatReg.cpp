@@ -6,7 +6,7 @@ namespace {
 
 // Reads nothing but the register, so no handler can run inside the tick and
 // the timer need not stop.
-const LiveSettings StatRegSettings{10, false, TickMessages::Never, false};
+const LiveSettings StatRegSettings{.IntervalMs = 10, .TimerOffDuringTick = false};
 
 } // namespace
 

@@ -4,9 +4,12 @@
 #include "windows/NastavDIN.h"
 #include "windows/NastavDOUT.h"
 #include "windows/NastavRezimDOUT.h"
+#include "windows/OkamAIN.h"
+#include "windows/OkamAINservis.h"
 #include "windows/OkamCNT.h"
 #include "windows/OkamDIN.h"
 #include "windows/OkamDOUT.h"
+#include "windows/OkamKOMP.h"
 #include "windows/StatReg.h"
 
 void RegisterSettingsAndLiveWindows()
@@ -21,4 +24,7 @@ void RegisterSettingsAndLiveWindows()
     RegisterWindowCommand("OkamDIN2", WindowOf<TFormOkamDIN>());
     RegisterWindowCommand("OkamDOUT1", WindowOf<TFormOkamDOUT>());
     RegisterWindowCommand("OkamCNT", WindowOf<TFormOkamCNT>());
+    RegisterWindowCommand("OkamAIN2", WindowOf<TFormOkamAIN>());
+    RegisterWindowCommand("Kompartory2", WindowOf<TFormOkamKOMP>());
+    RegisterWindowCommand("Analogovvstupyservis1", WindowOf<TFormOkamAINservis>());
 }

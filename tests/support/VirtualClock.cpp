@@ -11,6 +11,10 @@ void VirtualClock::Sleep(int milliseconds)
     sleeps_.push_back(milliseconds);
     if (milliseconds > 0)
         now_ += static_cast<std::uint32_t>(milliseconds);
+    if (sleepHook_) {
+        auto hook = sleepHook_; // the hook may replace itself
+        hook();
+    }
 }
 
 void VirtualClock::ProcessMessages()

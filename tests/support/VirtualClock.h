@@ -2,6 +2,8 @@
 // A clock for tests: sleeps advance virtual time at once and are recorded;
 // processing messages runs Qt's event loop once and then an optional hook, so
 // that a test can act "while" a sequence runs (press a button, close a window).
+// Another optional hook runs after every sleep, at its end in virtual time, so
+// that a simulated instrument can act while the program waits.
 
 #include "platform/Clock.h"
 
@@ -22,6 +24,7 @@ public:
     const std::vector<int>& Sleeps() const { return sleeps_; }
     int ProcessCount() const { return processed_; }
     void OnProcessMessages(std::function<void()> hook) { hook_ = std::move(hook); }
+    void OnSleep(std::function<void()> hook) { sleepHook_ = std::move(hook); }
 
 private:
     platform::Clock* previous_ = nullptr;
@@ -29,4 +32,5 @@ private:
     std::vector<int> sleeps_;
     int processed_ = 0;
     std::function<void()> hook_;
+    std::function<void()> sleepHook_;
 };

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the calibration windows with the main menu.
+void RegisterCalibrationWindows();
