@@ -459,6 +459,10 @@ public:
     {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            // A window the error failed to close would keep the test waiting:
+            // closed after a while, the test fails instead.
+            if (box == nullptr && ++polls_ > 2000 && window_ && QApplication::activeModalWidget() == window_)
+                window_->done(QDialog::Rejected);
             if (box == nullptr)
                 return;
             ++seen.boxes;
@@ -475,6 +479,7 @@ public:
 
 private:
     const QPointer<QDialog>& window_;
+    int polls_ = 0;
     QTimer timer_;
 };
 
