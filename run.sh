@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the program and starts it with the simulated module: the simulated
 # driver libraries come first in the library search, so every interface of the
-# connection dialog reaches a simulated RZ-408 at bus address 1. A simulated
-# calibrator started beside it drives the module's inputs (see the README).
+# connection dialog reaches a simulated RZ-408 at bus address 1
+# (RZ_SIM_MODEL=204 ./run.sh: an RZ-204). A simulated calibrator started
+# beside it drives the module's inputs (see the README).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")" && pwd)"
 "$ROOT/tools/setup.sh"

@@ -1,5 +1,7 @@
 #include "SimModule.h"
 
+#include "rz_protocol.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -499,7 +501,7 @@ bool SimModule::WriteRegister(int reg, const Request& r)
         return true;
     case 0xFF: {
         const std::array<std::uint8_t, 5> pattern{b0, b1, b2, b3, b4};
-        if (pattern != RestartPattern)
+        if (pattern != rz::RestartPattern)
             return false;
         Restart();
         return true;

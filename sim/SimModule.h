@@ -21,9 +21,6 @@ inline constexpr int LastBlock = 31;
 inline constexpr int BlockSize = 256;
 inline constexpr int InputCount = 8;
 
-// The guard bytes that must come with the restart request (WriteRegister 0xFF).
-inline constexpr std::array<std::uint8_t, 5> RestartPattern{0x52, 0x45, 0x53, 0x45, 0x54}; // "RESET"
-
 // Status register bits the module sets itself (byte 0).
 inline constexpr std::uint32_t StatusRestarted = 0x20; // "RST"
 

@@ -76,6 +76,7 @@ void PtyServer::Serve(std::uint32_t nowMs, bool waitReadable)
             break;
         const std::string bytes(buffer, static_cast<std::size_t>(n));
         received_ += bytes;
+        receivedCount_ += bytes.size();
         const std::string reply = calibrator_.Receive(bytes);
         if (!reply.empty())
             Schedule(nowMs, reply);

@@ -47,9 +47,11 @@ public:
     // Waits at most timeoutMs for bytes from the program.
     void WaitForInput(int timeoutMs) const;
 
-    // Every byte the program sent so far.
+    // Every byte the program sent so far (since ClearReceived), and how many
+    // bytes arrived in all.
     const std::string& Received() const { return received_; }
     void ClearReceived() { received_.clear(); }
+    std::size_t ReceivedCount() const { return receivedCount_; }
 
     // Writes raw bytes to the program at once, as an instrument would send
     // them unasked; waits until they can be read, as Serve does.
@@ -74,6 +76,7 @@ private:
     };
     std::deque<Due> due_;
     std::string received_;
+    std::size_t receivedCount_ = 0;
 };
 
 } // namespace simcal

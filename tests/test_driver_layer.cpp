@@ -342,8 +342,6 @@ TEST_F(DriverLayer, RestartPatternRestartsTheModuleAndNoOtherBytesDo)
               SIM_ERR_REFUSED);
     EXPECT_EQ(ModuleExchange(0, link.DriverHandle, 1, RestartModule()).Status, 0);
     EXPECT_EQ(SimRestartCount(), 1);
-    const std::uint8_t expected[] = SIM_RESTART_PATTERN;
-    EXPECT_TRUE(std::equal(RestartPattern.begin(), RestartPattern.end(), std::begin(expected)));
 }
 
 TEST_F(DriverLayer, ServiceBlockRepliesFillSixteenReplyWords)

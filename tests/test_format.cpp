@@ -64,6 +64,29 @@ TEST(FormatFixed, CommaLocale)
     QLocale::setDefault(QLocale::c());
 }
 
+TEST(FormatFixed, AGivenPrecisionCutsTheSignificantDigitsFirst)
+{
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    const struct {
+        double value;
+        int decimals, precision;
+        const char* text;
+    } cases[] = {
+        {4115223233.333333, 4, 12, "4115223233,3300"}, // 12 digits, then zeros
+        {4115223233.333333, 4, 15, "4115223233,3333"},
+        {123456.12345678, 7, 12, "123456,1234570"},
+        {-0.0349871, 7, 12, "-0,0349871"},              // fewer digits than the precision
+        {838860700100.0, 4, 12, "838860700100,0000"},
+        {8388.607421875, 3, 10, "8388,607"},            // a single-precision value
+        {0.123456789, 9, 1, "0,100000000"},
+        {0.96, 1, 1, "1,0"},                            // the cut carries into the integer part
+        {7.25, 1, 0, "7,0"},                            // a precision below 1 counts as 1
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::FormatFixed(c.value, c.decimals, c.precision), QString::fromLatin1(c.text)) << c.text;
+    QLocale::setDefault(QLocale::c());
+}
+
 TEST(FormatFixed, NotANumberAndInfinityDoNotBreakIt)
 {
     EXPECT_EQ(platform::FormatFixed(std::numeric_limits<double>::quiet_NaN(), 2), QStringLiteral("NAN"));

@@ -1,6 +1,7 @@
 // The simulated module on its own: configuration memory, counters and the
 // other registers, without any driver.
 #include "SimModule.h"
+#include "rz_protocol.h"
 
 #include <gtest/gtest.h>
 
@@ -190,7 +191,7 @@ TEST(SimModuleProtocol, CommParametersAreCheckedAndTakeEffectAtRestart)
     EXPECT_EQ(m.CommParam(63), 7);
     EXPECT_EQ(Send(m, 0, 0x40).outcome, Answer::Ok); // still at address 1 until restart
     EXPECT_EQ(Send(m, 1, 0xFF, 0, 0, 0, 0, 0).outcome, Answer::Refused);
-    const auto& p = sim::RestartPattern;
+    const auto& p = rz::RestartPattern;
     EXPECT_EQ(Send(m, 1, 0xFF, p[0], p[1], p[2], p[3], p[4]).outcome, Answer::Ok);
     EXPECT_EQ(m.RestartCount(), 1);
     EXPECT_EQ(Send(m, 0, 0x40).outcome, Answer::Timeout);

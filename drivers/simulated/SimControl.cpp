@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -48,11 +49,28 @@ struct CommandFault {
     std::int32_t result = 0, error = 0;
 };
 
+// The model the module is when the libraries load: RZ_SIM_MODEL=204 (or
+// RZ-204) makes it an RZ-204, so that the four-input windows can be seen
+// without hardware; unset, 408 or RZ-408 an RZ-408.
+int ModelFromEnvironment()
+{
+    const char* value = std::getenv("RZ_SIM_MODEL");
+    if (value == nullptr || *value == '\0')
+        return 408;
+    const std::string model(value);
+    if (model == "204" || model == "RZ-204")
+        return 204;
+    if (model != "408" && model != "RZ-408")
+        std::fprintf(stderr, "RZ_SIM_MODEL=%s is no model (204 or 408); simulating an RZ-408\n", value);
+    return 408;
+}
+
 struct State {
     State()
     {
         const char* live = std::getenv("RZ_SIM_LIVE");
         module.SetLive(live != nullptr && std::string(live) == "1");
+        module.SetModel(ModelFromEnvironment());
         lastTick = std::chrono::steady_clock::now();
     }
 

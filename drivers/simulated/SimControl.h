@@ -9,6 +9,9 @@
  * - Identity (command 200): sub-codes 0 and 1 give "RZ-408  " (or "RZ-204  "),
  *   sub-code 2 the firmware "1.08"; so the program's identity reads
  *   "RZ-408   v.1.08". The answer byte of every reply is the command code.
+ *   The module is an RZ-408 when the library loads, or an RZ-204 when the
+ *   environment variable RZ_SIM_MODEL is 204 (or RZ-204); SimReset makes it
+ *   an RZ-408.
  * - A failed request returns the driver code as the result and writes the same
  *   code as the error. Texts of _Error (Windows-1250 codes, from word 0, ended
  *   by 0; SimDriverText gives them in UTF-8): 0 "Bez chyby", 1 "Modul
@@ -32,7 +35,7 @@
  *   groups 2..18, 20, 21 (16 data bytes; every other reply has 4). Writes:
  *   0x40 (bits 0..3 become the output state 0x41), 0x50/0x51 preset, 0x70 run
  *   bits, 0x71 reset (the counter goes to 0 and keeps its run state), 0xFF
- *   restart with SIM_RESTART_PATTERN.
+ *   restart with RZ_RESTART_PATTERN (rz_protocol.h).
  * - Configuration memory, blocks 1..31 of 256 bytes: begin (101/24) opens a
  *   block (dropping one left open); write word (103/20) is refused with no block
  *   open or past the block's end; end (101/22) of the open block closes it, of
@@ -82,10 +85,6 @@ extern "C" {
 #define SIM_ERR_REFUSED 3      /* the module refused the request (unknown command, no open block, ...) */
 #define SIM_ERR_INIT 4         /* the interface could not be opened */
 #define SIM_ERR_CONFIG 5       /* the speed, time-out or parity was refused */
-
-/* The five data bytes B0..B4 the module expects with the restart request
- * (WriteRegister 0xFF); any other bytes are refused. */
-#define SIM_RESTART_PATTERN { 0x52, 0x45, 0x53, 0x45, 0x54 }
 
 /* A fresh module: model RZ-408, bus address 1, factory configuration, values
  * frozen (nothing moves by itself), no faults, empty call log, no real delays.

@@ -5,6 +5,7 @@
 // request. One library is loaded at a time.
 
 #include "core/Dekl.h"
+#include "rz_protocol.h"
 
 #include <QString>
 #include <array>
@@ -113,8 +114,9 @@ ModuleRequest WriteRegister(std::uint8_t reg, std::uint8_t b1, std::uint8_t b2 =
                             std::uint8_t b3 = 0, std::uint8_t b4 = 0);
 ModuleRequest WriteRegisterRaw(std::uint8_t reg, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2,
                                std::uint8_t b3, std::uint8_t b4); // restart pattern
-// The guard bytes B0..B4 the module expects with the restart request.
-inline constexpr std::array<std::uint8_t, 5> RestartPattern{0x52, 0x45, 0x53, 0x45, 0x54};
+// The guard bytes B0..B4 the module expects with the restart request; shared
+// with the simulated module.
+using rz::RestartPattern;
 // WriteRegister 0xFF with RestartPattern.
 ModuleRequest RestartModule();
 ModuleRequest ReadServiceRegister(std::uint8_t reg);

@@ -10,18 +10,21 @@
 
 namespace platform {
 
-QString FormatFixed(double value, int decimals)
+QString FormatFixed(double value, int decimals) { return FormatFixed(value, decimals, 15); }
+
+QString FormatFixed(double value, int decimals, int precision)
 {
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
     decimals = std::max(decimals, 0);
+    precision = std::clamp(precision, 1, 15);
 
-    // The 15 significant digits of the value and its decimal exponent:
-    // value = 0.d1d2...d15 * 10^(exponent + 1).
+    // The significant digits of the value and its decimal exponent:
+    // value = d1.d2...dp * 10^exponent.
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
+    std::snprintf(buffer, sizeof buffer, "%.*e", precision - 1, std::fabs(value));
     std::string digits;
     const char* p = buffer;
     for (; *p != 'e'; ++p)

@@ -9,5 +9,9 @@
 namespace platform {
 
 QString FormatFixed(double value, int decimals);
+// The same with the value first cut to `precision` significant digits
+// (1..15) in place of 15; the integer part is never cut, so a value with more
+// integer digits than that shows zeros for the digits cut.
+QString FormatFixed(double value, int decimals, int precision);
 
 } // namespace platform

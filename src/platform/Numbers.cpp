@@ -1,5 +1,6 @@
 #include "platform/Numbers.h"
 
+#include <cmath>
 #include <limits>
 #include <type_traits>
 
@@ -97,5 +98,28 @@ std::optional<Signed> ParseSigned(QStringView text)
 std::optional<std::int64_t> ParseWholeNumber(QStringView text) { return ParseSigned<std::int64_t>(text); }
 
 std::optional<std::int32_t> ParseInt32(QStringView text) { return ParseSigned<std::int32_t>(text); }
+
+double RoundedProduct(double x, int factor)
+{
+    const double m = factor;
+    const double p = x * m;
+    // From 2^52 on every double is whole; NaN and infinities stay.
+    if (!std::isfinite(p) || std::fabs(p) >= 0x1p52)
+        return p;
+    // What the floating-point product dropped, exactly: x * m = p + e.
+    const double e = std::fma(x, m, -p);
+    const double lower = std::floor(p);
+    if (p - lower != 0.5) {
+        // Below 2^52 the halves are doubles, so p + e cannot lie across a
+        // half from p (p would not be the double nearest it): p rounds as the
+        // exact product does, and is no tie.
+        return std::round(p);
+    }
+    if (e > 0)
+        return lower + 1;
+    if (e < 0)
+        return lower;
+    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
+}
 
 } // namespace platform

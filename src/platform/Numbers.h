@@ -4,9 +4,14 @@
 // digits, or hexadecimal digits after "$", "0x" or "0X", and nothing after the
 // digits, not even a blank ("5 " is no whole number). Only ASCII digits count.
 // Nothing when the text is no such number.
+//
+// And the conversion of the real values the settings dialogs keep into the
+// whole numbers the module holds (tenths, ten-thousandths).
 
 #include <QStringView>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace platform {
@@ -20,5 +25,26 @@ std::optional<std::int64_t> ParseWholeNumber(QStringView text);
 // hexadecimal gives the 32 bits as written, so "$FFFFFFFF" is -1, as the
 // Windows settings functions read it. Nothing beyond 32 bits.
 std::optional<std::int32_t> ParseInt32(QStringView text);
+
+// The exact product x * factor rounded to the nearest whole number, an exact
+// half to the even one. The product is not rounded to a double first: the
+// double nearest 0.45 lies a little above it, so 0.45 * 10 gives 5, although
+// the floating-point product is exactly 4.5. NaN and infinities come back as
+// they are.
+double RoundedProduct(double x, int factor);
+
+// A whole number limited to the range of T; NaN gives 0. Never undefined,
+// whatever the value.
+template <typename T>
+T Saturated(double whole)
+{
+    if (std::isnan(whole))
+        return 0;
+    if (whole <= static_cast<double>(std::numeric_limits<T>::min()))
+        return std::numeric_limits<T>::min();
+    if (whole >= static_cast<double>(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    return static_cast<T>(whole);
+}
 
 } // namespace platform

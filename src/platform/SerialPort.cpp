@@ -76,6 +76,21 @@ SerialHandle OpenSerialPort(const QString& devicePath, int baudRate)
     return fd;
 }
 
+namespace {
+
+std::function<void(SerialHandle, int)>& writeObserver()
+{
+    static std::function<void(SerialHandle, int)> observer;
+    return observer;
+}
+
+} // namespace
+
+void SetSerialWriteObserver(std::function<void(SerialHandle, int)> observer)
+{
+    writeObserver() = std::move(observer);
+}
+
 int WriteSerialPort(SerialHandle port, const QByteArray& bytes, int timeoutMs)
 {
     if (port < 0)
@@ -99,6 +114,8 @@ int WriteSerialPort(SerialHandle port, const QByteArray& bytes, int timeoutMs)
         if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
             break;
     }
+    if (writeObserver())
+        writeObserver()(port, static_cast<int>(done));
     return static_cast<int>(done);
 }
 

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 
 using SerialHandle = int;
@@ -39,5 +41,10 @@ int ReadSerialPort(SerialHandle port, char* buffer, int size);
 
 // Closes the port and releases it for the next open.
 void CloseSerialPort(SerialHandle port);
+
+// Tests watch what every write put on the line (a simulated instrument on a
+// pseudo-terminal then knows how much is still on its way to it); an empty
+// observer removes it.
+void SetSerialWriteObserver(std::function<void(SerialHandle port, int written)> observer);
 
 } // namespace platform

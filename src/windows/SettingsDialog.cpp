@@ -215,8 +215,16 @@ bool SettingsDialog::BeginBlock(std::uint16_t block)
 
 bool SettingsDialog::EndBlock(std::uint16_t block)
 {
-    ModuleReply reply;
-    return Exchange(EndBlockWrite(block), reply);
+    const ModuleReply reply =
+        ModuleExchange(Data->InterfaceType, Data->DriverHandle, Data->Address, EndBlockWrite(block));
+    // Where messages are processed after each step, they are processed after
+    // the end of the block before its status is looked at, so also when it failed.
+    AfterWriteStep();
+    if (!reply.Ok()) {
+        ShowExchangeFailure(reply.Status);
+        return false;
+    }
+    return true;
 }
 
 bool SettingsDialog::ReadDWord(std::uint16_t address, std::uint16_t block, DWordBytes& bytes)
@@ -295,7 +303,6 @@ bool SettingsDialog::WriteProcedure(const BlockWrite& write)
     }
     if (!EndBlock(write.Block))
         return false;
-    AfterWriteStep();
     if (!Written())
         platform::SleepMs(BlockWritePauseMs);
 

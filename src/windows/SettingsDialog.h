@@ -53,7 +53,8 @@ public:
         // VerifikaceDF family); 20 ms pause after the end of the block write.
         BeforeEach,
         // The same, and after each successful step of the write and the
-        // verification, the end of the block write included.
+        // verification; after the end of the block write whatever its status,
+        // before a failure is shown.
         BeforeAndAfterEach,
         // Steps written out: after each read and read-back, before each word;
         // no pause after the end of the block write.

@@ -1,0 +1,158 @@
+#include "windows/NastavAdr.h"
+
+#include "platform/Clock.h"
+#include "ui_NastavAdr.h"
+#include "windows/ParseRoutines.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+// The four communication parameters in the order they are read and written.
+struct CommField {
+    std::uint8_t Parameter;
+    std::uint8_t ConfigImage::*Field;
+};
+constexpr CommField CommFields[] = {
+    {CommParam::BusAddress, &ConfigImage::ModuleAddress},
+    {CommParam::SpeedCode, &ConfigImage::ModuleSpeedCode},
+    {CommParam::Parity, &ConfigImage::ModuleParity},
+    {CommParam::Protocol, &ConfigImage::ModuleProtocol},
+};
+constexpr int FieldCount = static_cast<int>(std::size(CommFields));
+
+// The speed list starts at code 2 (2400 Bd); codes 0 and 1 (600 and 1200 Bd)
+// are the module's too, but this dialog does not offer them.
+constexpr int FirstListedSpeedCode = 2;
+constexpr int SpeedCodeCount = 9; // 600 .. 115200 Bd
+constexpr int ParityCount = 3;    // even, odd, none
+constexpr int ProtocolCount = 2;  // Velnet-2, Modbus RTU
+constexpr int ModbusRtu = 1;
+
+constexpr int PauseBetweenReadsMs = 1;
+
+void Select(QComboBox* combo, int index)
+{
+    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+}
+
+// A list without a selection keeps the code it was shown for: a code the
+// module reported that the list does not offer goes back as it came, and
+// no index of -1 ever becomes a code.
+void StoreChoice(const QComboBox* combo, std::uint8_t& field, int firstCode = 0)
+{
+    if (combo->currentIndex() >= 0)
+        field = static_cast<std::uint8_t>(combo->currentIndex() + firstCode);
+}
+
+} // namespace
+
+TFormNastavAdr::TFormNastavAdr(QWidget* owner)
+    : SettingsDialog(owner, {VerifyCompare::LowByte, StepMessages::WrittenOut}),
+      ui_(std::make_unique<Ui::TFormNastavAdr>())
+{
+    ui_->setupUi(this);
+    SetupFrame(ui_->Button1, ui_->Button2, ui_->Button3, ui_->Button4, ui_->StatusBar1);
+    ConnectChoice(ui_->ComboBox2, [this] { ComboBox2Change(); });
+}
+
+TFormNastavAdr::~TFormNastavAdr() = default;
+
+// ---------------------------------------------------------------------------
+// The module.
+
+void TFormNastavAdr::PrectiData(::ConfigImage& image)
+{
+    if (!LinkIsReady())
+        return;
+    ShowProgress(Phase::Reading, 0);
+    for (int i = 0; i < FieldCount; ++i) {
+        const CommField& f = CommFields[i];
+        ModuleReply reply;
+        if (!Exchange(ReadCommParam(f.Parameter), reply))
+            return;
+        image.*f.Field = reply.B3;
+        ShowProgress(Phase::Reading, StepNumber(i + 1, FieldCount));
+        if (i + 1 < FieldCount) {
+            platform::ProcessMessages();
+            platform::SleepMs(PauseBetweenReadsMs);
+        }
+    }
+    ShowStatusText(ReadDoneText);
+}
+
+void TFormNastavAdr::ZapisData(::ConfigImage image)
+{
+    if (!LinkIsReady() || !CodesFitTheModule(image))
+        return;
+    ShowProgress(Phase::Writing, 0);
+    // Every request goes to the link's address, the read-back of a new bus
+    // address too: the module answers to the old one until it restarts.
+    for (int i = 0; i < FieldCount; ++i) {
+        const CommField& f = CommFields[i];
+        const std::uint8_t value = image.*f.Field;
+        ModuleReply reply;
+        if (!Exchange(WriteCommParam(f.Parameter, value), reply))
+            return;
+        platform::ProcessMessages();
+        if (!Exchange(ReadCommParam(f.Parameter), reply))
+            return;
+        if (reply.B3 != value) {
+            ShowStatusText(WriteMismatchText);
+            return;
+        }
+        ShowProgress(Phase::Writing, StepNumber(i + 1, FieldCount));
+        if (i + 1 < FieldCount)
+            platform::ProcessMessages();
+    }
+    ShowStatusText(WriteDoneText);
+}
+
+bool TFormNastavAdr::CodesFitTheModule(const ::ConfigImage& image)
+{
+    // A code read from the module that no list offers stays in the copy; one
+    // the module cannot hold would be refused part way through the write,
+    // after the parameters before it had changed, so nothing is sent.
+    const bool fit = image.ModuleSpeedCode < SpeedCodeCount && image.ModuleParity < ParityCount
+                     && image.ModuleProtocol < ProtocolCount;
+    if (!fit)
+        ShowStatusText(InputErrorText);
+    return fit;
+}
+
+// ---------------------------------------------------------------------------
+// The controls.
+
+void TFormNastavAdr::PrectiOkno(::ConfigImage& image)
+{
+    if (!ParseByteInRange(ui_->Edit1->text(), 0, 255, image.ModuleAddress)) {
+        ShowStatusText(AddressErrorText);
+        return;
+    }
+    StoreChoice(ui_->ComboBox1, image.ModuleSpeedCode, FirstListedSpeedCode);
+    StoreChoice(ui_->ComboBox2, image.ModuleProtocol);
+    StoreChoice(ui_->ComboBox3, image.ModuleParity);
+    ShowStatusText(NoErrorText);
+}
+
+void TFormNastavAdr::ZapisOkno(::ConfigImage image)
+{
+    ui_->Edit1->setText(QString::number(image.ModuleAddress));
+    Select(ui_->ComboBox1, image.ModuleSpeedCode - FirstListedSpeedCode);
+    Select(ui_->ComboBox2, image.ModuleProtocol);
+    Select(ui_->ComboBox3, image.ModuleParity);
+    // Parity is a setting of Modbus RTU only.
+    const bool modbus = image.ModuleProtocol == ModbusRtu;
+    ui_->Label4->setEnabled(modbus);
+    ui_->ComboBox3->setEnabled(modbus);
+}
+
+void TFormNastavAdr::ComboBox2Change()
+{
+    if (Data == nullptr)
+        return;
+    PrectiOkno(ConfigCopy);
+    ZapisOkno(ConfigCopy);
+}
