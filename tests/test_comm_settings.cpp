@@ -362,7 +362,8 @@ TEST_F(CommTest, AddressTexts)
         const char* text;
         bool accepted;
     } cases[] = {{"0", true},  {"255", true}, {"256", false}, {"-1", false},
-                 {"", false},  {"1.5", false}, {"abc", false}, {" 9 ", true}};
+                 {"", false},  {"1.5", false}, {"abc", false}, {"  9", true},
+                 {"9 ", false}}; // a whole number takes no trailing blank
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         Fresh();

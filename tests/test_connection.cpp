@@ -428,8 +428,8 @@ TEST_F(ConnectionDialog, BusAddressIsTheLowEightBitsOfTheEntry)
         const char* entry;
         int address;
     };
-    const Case cases[] = {{"300", 44}, {"abc", 0}, {"", 0}, {"-1", 255}, {" 7 ", 7}, {"$20", 32},
-                          {"99999999999", 0}};
+    const Case cases[] = {{"300", 44}, {"abc", 0}, {"", 0}, {"-1", 255}, {"  7", 7}, {"$20", 32},
+                          {"99999999999", 0}, {"7 ", 0}, {"$FFFFFFFF", 255}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         SimSetBusAddress(c.address);
@@ -475,7 +475,8 @@ TEST_F(ConnectionDialog, ComPortEntryTakenModulo65536)
         const char* entry;
         int port;
     };
-    const Case cases[] = {{"4", 4}, {"abc", 1}, {"", 1}, {"70000", 4464}, {"-1", 65535}, {"0x10", 16}};
+    const Case cases[] = {{"4", 4}, {"abc", 1}, {"", 1}, {"70000", 4464}, {"-1", 65535}, {"0x10", 16},
+                          {"  4", 4}, {"4 ", 1}};
     for (int type : {0, 5}) {
         Choose("ComboBox2", type);
         for (const Case& c : cases) {

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -28,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -143,10 +145,16 @@ TEST_F(MainWindowTest, MenuTreeInOrderWithCaptionsAndVisibility)
     auto* bar = form.findChild<QMenuBar*>("MainMenu1");
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(form.menuBar(), bar);
-    expectMenu(bar->actions(), {{"Pipojen1", "&Připojení", true},
-                                {"Nastaven1", "&Nastavení", true},
-                                {"Okamithodnoty1", "&Okamžité hodnoty", true},
-                                {"Konec2", "&Konec", true}});
+    // A separator before "Nápověda" puts it at the right edge.
+    QList<QAction*> items = bar->actions();
+    ASSERT_EQ(items.size(), 6);
+    EXPECT_TRUE(items[4]->isSeparator());
+    items.removeAt(4);
+    expectMenu(items, {{"Pipojen1", "&Připojení", true},
+                       {"Nastaven1", "&Nastavení", true},
+                       {"Okamithodnoty1", "&Okamžité hodnoty", true},
+                       {"Konec2", "&Konec", true},
+                       {"Npovda1", "Nápověda", true}});
     EXPECT_EQ(action(form, "Pipojen1")->menu(), nullptr);
     EXPECT_EQ(action(form, "Konec2")->menu(), nullptr);
 
@@ -174,9 +182,6 @@ TEST_F(MainWindowTest, MenuTreeInOrderWithCaptionsAndVisibility)
                                  {"OkamDOUT1", "Digitální výstupy", true},
                                  {"Statusregistr1", "Status registr", true}});
 
-    auto* help = qobject_cast<QMenuBar*>(bar->cornerWidget(Qt::TopRightCorner));
-    ASSERT_NE(help, nullptr);
-    expectMenu(help->actions(), {{"Npovda1", "Nápověda", true}});
     auto* helpMenu = form.findChild<QMenu*>("Npovda1");
     ASSERT_NE(helpMenu, nullptr);
     expectMenu(helpMenu->actions(), {{"Oprogramu1", "O programu", true}, {"Npovda2", "Nápověda", true}});
@@ -185,16 +190,68 @@ TEST_F(MainWindowTest, MenuTreeInOrderWithCaptionsAndVisibility)
 TEST_F(MainWindowTest, HelpStandsAloneAtTheRightEdge)
 {
     TForm1 form;
+    for (const int width : {600, 900}) {
+        form.resize(width, 300);
+        form.show();
+        platform::ProcessMessages();
+        QMenuBar* bar = form.menuBar();
+        const QRect konec = bar->actionGeometry(action(form, "Konec2"));
+        const QRect help = bar->actionGeometry(form.findChild<QMenu*>("Npovda1")->menuAction());
+        EXPECT_GT(help.width(), 20);
+        EXPECT_EQ(help.top(), konec.top());
+        EXPECT_GT(help.left(), konec.right() + 100);
+        EXPECT_GE(help.right(), bar->width() - 10);
+        EXPECT_LE(help.right(), bar->width());
+    }
+    form.hide();
+}
+
+// The keyboard moves along the menu bar with the arrow keys from an open
+// menu, as from "&Okamžité hodnoty" (opened by Alt+O) to the right.
+QWidget* pressInOpenMenu(QMenuBar* bar, Qt::Key key)
+{
+    QWidget* target = QApplication::activePopupWidget();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target != nullptr ? target : bar, &press);
+    platform::ProcessMessages();
+    return QApplication::activePopupWidget();
+}
+
+TEST_F(MainWindowTest, HelpIsReachedFromTheKeyboardLikeEveryOtherItem)
+{
+    TForm1 form;
     form.resize(600, 300);
     form.show();
     platform::ProcessMessages();
     QMenuBar* bar = form.menuBar();
-    auto* help = qobject_cast<QMenuBar*>(bar->cornerWidget(Qt::TopRightCorner));
-    ASSERT_NE(help, nullptr);
-    ASSERT_TRUE(help->isVisible());
-    const QRect konec = bar->actionGeometry(action(form, "Konec2"));
-    EXPECT_GT(help->geometry().left(), konec.right() + 100);
-    EXPECT_GE(help->geometry().right(), bar->width() - 10);
+    auto* help = form.findChild<QMenu*>("Npovda1");
+
+    // To the right: past "&Konec" to "Nápověda", which opens its menu.
+    bar->setActiveAction(form.findChild<QMenu*>("Okamithodnoty1")->menuAction());
+    platform::ProcessMessages();
+    ASSERT_EQ(QApplication::activePopupWidget(), form.findChild<QMenu*>("Okamithodnoty1"));
+    pressInOpenMenu(bar, Qt::Key_Right);
+    EXPECT_EQ(bar->activeAction(), action(form, "Konec2"));
+    EXPECT_EQ(pressInOpenMenu(bar, Qt::Key_Right), help);
+    EXPECT_EQ(bar->activeAction(), help->menuAction());
+
+    // And on round to the first item, and back again to the left.
+    EXPECT_EQ(pressInOpenMenu(bar, Qt::Key_Right), nullptr);
+    EXPECT_EQ(bar->activeAction(), action(form, "Pipojen1"));
+    EXPECT_EQ(pressInOpenMenu(bar, Qt::Key_Left), help);
+
+    // Its items are chosen there like any other: down to "Nápověda", Enter.
+    std::vector<QUrl> opened;
+    platform::SetOpenHandler([&opened](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    EXPECT_EQ(help->activeAction(), action(form, "Oprogramu1"));
+    pressInOpenMenu(bar, Qt::Key_Down);
+    ASSERT_EQ(help->activeAction(), action(form, "Npovda2"));
+    pressInOpenMenu(bar, Qt::Key_Return);
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     form.hide();
 }
 
@@ -346,6 +403,152 @@ TEST_F(MainWindowTest, AWindowThatDestroysItselfIsNotDestroyedTwice)
     form.OkamCNTClick();
     platform::ProcessMessages();
     EXPECT_TRUE(made.isNull());
+    form.close();
+}
+
+// An error that escapes a handler: the window that raised it is closed and
+// destroyed, then the standard error box shows, and the program goes on.
+
+enum class RaisedIn { ButtonHandler, ShowHandler, TimerTick, Creation };
+
+class ThrowingWindow : public QDialog {
+public:
+    ThrowingWindow(QWidget* owner, RaisedIn where) : QDialog(owner), where_(where)
+    {
+        button_ = new QPushButton(QStringLiteral("Zapsat"), this);
+        connect(button_, &QPushButton::clicked, this, [] { throw std::runtime_error("Chyba v obsluze tlačítka"); });
+        if (where_ == RaisedIn::TimerTick) {
+            auto* timer = new QTimer(this);
+            connect(timer, &QTimer::timeout, this, [] { throw std::logic_error("Chyba v taktu časovače"); });
+            timer->start(0);
+        }
+    }
+    QPushButton* Button() const { return button_; }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        if (where_ == RaisedIn::ShowHandler)
+            throw 42; // no std::exception: the box still says there was an error
+        if (where_ == RaisedIn::ButtonHandler)
+            QTimer::singleShot(0, this, [this] {
+                const QPointF at(2, 2);
+                QMouseEvent press(QEvent::MouseButtonPress, at, button_->mapToGlobal(at), Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier);
+                QMouseEvent release(QEvent::MouseButtonRelease, at, button_->mapToGlobal(at), Qt::LeftButton,
+                                    Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(button_, &press);
+                QApplication::sendEvent(button_, &release);
+            });
+    }
+
+private:
+    RaisedIn where_;
+    QPushButton* button_ = nullptr;
+};
+
+// What showed while the error box was up.
+struct ErrorBoxSeen {
+    int boxes = 0;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool windowGone = false;
+    QWidget* parent = nullptr;
+};
+
+// Watches for error boxes while the test runs a command and closes each with
+// its OK button; windowOfCommand tells whether the window is destroyed by then.
+class ErrorBoxWatch {
+public:
+    explicit ErrorBoxWatch(const QPointer<QDialog>& windowOfCommand) : window_(windowOfCommand)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            // A window the error failed to close would keep the test waiting:
+            // closed after a while, the test fails instead.
+            if (box == nullptr && ++polls_ > 2000 && window_ && QApplication::activeModalWidget() == window_)
+                window_->done(QDialog::Rejected);
+            if (box == nullptr)
+                return;
+            ++seen.boxes;
+            seen.title = box->windowTitle();
+            seen.text = box->text();
+            seen.icon = box->icon();
+            seen.windowGone = window_.isNull();
+            seen.parent = box->parentWidget();
+            box->button(QMessageBox::Ok)->click();
+        });
+        timer_.start(1);
+    }
+    ErrorBoxSeen seen;
+
+private:
+    const QPointer<QDialog>& window_;
+    int polls_ = 0;
+    QTimer timer_;
+};
+
+TEST_F(MainWindowTest, AnEscapedErrorClosesItsWindowShowsTheErrorBoxAndTheProgramGoesOn)
+{
+    const struct {
+        RaisedIn where;
+        const char* text;
+    } cases[] = {
+        {RaisedIn::ButtonHandler, "Chyba v obsluze tlačítka"},
+        {RaisedIn::ShowHandler, "Neznámá chyba programu."},
+        {RaisedIn::TimerTick, "Chyba v taktu časovače"},
+        {RaisedIn::Creation, "Okno nelze vytvořit"},
+    };
+    TForm1::SetApplicationTitle();
+    TForm1 form;
+    form.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QPointer<QDialog> made;
+        RegisterWindowCommand("OkamCNT", [&made, &c](QWidget* owner, TData*) -> QDialog* {
+            if (c.where == RaisedIn::Creation)
+                throw std::runtime_error("Okno nelze vytvořit");
+            made = new ThrowingWindow(owner, c.where);
+            return made;
+        });
+        ErrorBoxWatch watch(made);
+        // Through the event loop, as the operator's choice of the menu item comes.
+        QMetaObject::invokeMethod(action(form, "OkamCNT"), &QAction::trigger, Qt::QueuedConnection);
+        platform::ProcessMessages();
+
+        EXPECT_EQ(watch.seen.boxes, 1);
+        EXPECT_EQ(watch.seen.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(watch.seen.title, QStringLiteral("W_rz204_408 - nastavení modulu"));
+        EXPECT_EQ(watch.seen.icon, QMessageBox::Critical);
+        EXPECT_EQ(watch.seen.parent, &form);
+        EXPECT_TRUE(watch.seen.windowGone); // destroyed before the box showed
+        EXPECT_TRUE(made.isNull());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        // The program goes on: the main window, its record and its menu.
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_NE(form.Data, nullptr);
+    }
+    RegisterProbes();
+    form.OkamCNTClick();
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_TRUE(opened_[0].modal);
+    form.close();
+}
+
+TEST_F(MainWindowTest, AnErrorOutsideTheMenusWindowsShowsTheBoxOverItsWindow)
+{
+    TForm1 form;
+    form.show();
+    const QPointer<QDialog> none;
+    ErrorBoxWatch watch(none);
+    QMetaObject::invokeMethod(
+        &form, [] { throw std::runtime_error("Chyba hlavního okna"); }, Qt::QueuedConnection);
+    platform::ProcessMessages();
+    EXPECT_EQ(watch.seen.boxes, 1);
+    EXPECT_EQ(watch.seen.text, QStringLiteral("Chyba hlavního okna"));
+    EXPECT_EQ(watch.seen.parent, &form);
+    EXPECT_TRUE(form.isVisible());
     form.close();
 }
 

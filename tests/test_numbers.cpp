@@ -24,7 +24,12 @@ constexpr auto none = std::nullopt;
 
 const Case Cases[] = {
     {"300", 300, 300},
-    {" 12 ", 12, 12},
+    // Leading blanks only: a blank after the digits makes it no number.
+    {"   12", 12, 12},
+    {" -12", -12, -12},
+    {" 12 ", none, none},
+    {"5 ", none, none},
+    {"$1F ", none, none},
     {"+5", 5, 5},
     {"-1", -1, -1},
     {"007", 7, 7},
@@ -39,11 +44,18 @@ const Case Cases[] = {
     // Hexadecimal gives the 32 bits as written, as the settings file is read.
     {"$FFFFFFFF", 0xFFFFFFFFLL, -1},
     {"$100000000", 0x100000000LL, none},
+    {"-$FFFFFFFF", -0xFFFFFFFFLL, 1},
+    // Hexadecimal gives the 64 bits as written for a 64-bit number.
+    {"$FFFFFFFFFFFFFFFF", -1, none},
+    {"0xFFFFFFFFFFFFFFFE", -2, none},
+    {"-$FFFFFFFFFFFFFFFF", 1, none},
+    {"$00000000000000001", 1, 1},
+    {"$10000000000000000", none, none},
     {"4294967295", 4294967295LL, none},
     {"9223372036854775807", INT64_MAX, none},
     {"-9223372036854775808", INT64_MIN, none},
     {"9223372036854775808", none, none},
-    {"0x8000000000000000", none, none},
+    {"0x8000000000000000", INT64_MIN, none},
     {"-0x8000000000000000", INT64_MIN, none},
     {"99999999999999999999999", none, none},
     {"", none, none},
@@ -55,6 +67,7 @@ const Case Cases[] = {
     {"0x", none, none},
     {"-", none, none},
     {"+-1", none, none},
+    {"- 5", none, none},
     {"$-1", none, none},
     {"1.5", none, none},
     {"1e3", none, none},

@@ -10,11 +10,19 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 
 namespace {
 
 QByteArray cp1250(const char* utf8) { return platform::ToCp1250(QString::fromUtf8(utf8)); }
+
+// Every byte of a literal that holds NULs, without its terminating one.
+template <std::size_t N>
+QByteArray withNuls(const char (&literal)[N])
+{
+    return QByteArray(literal, static_cast<qsizetype>(N - 1));
+}
 
 void removeSettings()
 {
@@ -229,6 +237,42 @@ TEST_F(SettingsTest, LoadReadsTheKeysOverTheCurrentValues)
              EXPECT_EQ(d.InterfaceType, 5);
              EXPECT_EQ(d.Address, 21);
          }},
+        {"values in double quotes", "[Připojení]\r\nRozhraní=\"PCI-2639\"\r\nAdresa=\"5\"\r\n"
+         "[RZ-2639]\r\nIP adresa= \"10.0.0.8\" \r\n",
+         true, keep,
+         [](const TData& d) {
+             EXPECT_EQ(d.InterfaceType, 2);
+             EXPECT_EQ(d.Address, 5);
+             EXPECT_EQ(d.IpAddress, QStringLiteral("10.0.0.8"));
+         }},
+        {"values in single quotes", "[Připojení]\r\nRozhraní='Modbus COMx'\r\nRychlost='$4B00'\r\n", true, keep,
+         [](const TData& d) {
+             EXPECT_EQ(d.InterfaceType, 5);
+             EXPECT_EQ(d.Speed, 19200);
+         }},
+        {"what stands inside the quotes is kept as it is",
+         "[Připojení]\r\nRozhraní=\" COMx\"\r\nAdresa=\"7 \"\r\nRychlost=\"\"\r\n[RZ-2639]\r\nIP adresa=\"\"\"\r\n",
+         true,
+         [](TData& d) {
+             d.InterfaceType = 3;
+             d.Speed = 1200;
+         },
+         [](const TData& d) {
+             EXPECT_EQ(d.InterfaceType, 3); // " COMx" is no interface text
+             EXPECT_EQ(d.Address, 1);       // "7 " is no whole number
+             EXPECT_EQ(d.Speed, 1200);      // empty
+             EXPECT_EQ(d.IpAddress, QStringLiteral("\""));
+         }},
+        {"quotes that do not match stay", "[Připojení]\r\nRozhraní=\"PCI-2639'\r\nAdresa=\"5\r\n[RZ-2639]\r\n"
+         "IP adresa=\"10.0.0.8\r\n",
+         true, [](TData& d) { d.InterfaceType = 3; },
+         [](const TData& d) {
+             EXPECT_EQ(d.InterfaceType, 3);
+             EXPECT_EQ(d.Address, 1);
+             EXPECT_EQ(d.IpAddress, QStringLiteral("\"10.0.0.8"));
+         }},
+        {"a quoted jkl counts as absent", "[Připojení]\r\nRozhraní=\"jkl\"\r\nAdresa=5\r\n", false, keep,
+         [](const TData& d) { EXPECT_EQ(d.Address, 1); }},
         {"IP version other than 6 becomes 4", "[Připojení]\r\nRozhraní=COMx\r\n", true,
          [](TData& d) { d.IpVersion = 5; }, [](const TData& d) { EXPECT_EQ(d.IpVersion, 4); }},
         {"IP version 6 stays", "[Připojení]\r\nRozhraní=COMx\r\n", true, [](TData& d) { d.IpVersion = 6; },
@@ -389,7 +433,7 @@ TEST_F(SettingsTest, BrokenFilesNeitherCrashNorStopTheNextSave)
         cp1250("[Připojení"),                      // no closing bracket
         cp1250("Rozhraní=PCI-2639\r\nAdresa=9\r\n"), // keys before any section
         cp1250("[Připojení]\r\nRozhraní"),          // no '=' and no line end
-        QByteArray("\x00\x01\xFF[\x00]\r\n\x81\x83=\x98\r\n", 16),
+        withNuls("\x00\x01\xFF[\x00]\r\n\x81\x83=\x98\r\n"),
         QByteArray(200000, 'a'),
         QByteArray("\xEF\xBB\xBF") + cp1250("[Připojení]\r\nRozhraní=PCI-2639\r\n"),
     };

@@ -1,6 +1,7 @@
 #include "core/Hlavni.h"
 
 #include "core/About.h"
+#include "core/Application.h"
 #include "core/Nxxx639.h"
 #include "core/Pripojeni.h"
 #include "core/StatusPanels.h"
@@ -9,14 +10,14 @@
 
 #include "ui_Hlavni.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPointer>
-#include <QScopeGuard>
+#include <QProxyStyle>
 #include <QScreen>
 
 #include <new>
@@ -112,16 +113,33 @@ void TForm1::ConnectWindowCommands()
         connect(action, &QAction::triggered, this, handler);
 }
 
+namespace {
+
+// A menu bar lays the items after a separator out at its right edge when its
+// style says that menu bars draw separators; the separator itself takes no room.
+class RightJustifyingStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_DrawMenuBarSeparator)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
 void TForm1::RightJustifyHelpMenu()
 {
-    // "Nápověda" stands alone at the right edge of the menu bar, in a bar of
-    // its own in the main menu's right corner.
-    auto* helpBar = new QMenuBar(ui->MainMenu1);
-    helpBar->setObjectName(QStringLiteral("HelpMenuBar"));
-    helpBar->setNativeMenuBar(false);
-    ui->MainMenu1->removeAction(ui->Npovda1->menuAction());
-    helpBar->addMenu(ui->Npovda1);
-    ui->MainMenu1->setCornerWidget(helpBar, Qt::TopRightCorner);
+    // "Nápověda" stays an item of the menu bar itself, so that the keyboard
+    // reaches it like every other item, and stands alone at the right edge.
+    QMenuBar* bar = ui->MainMenu1;
+    auto* style = new RightJustifyingStyle(QApplication::style()->name());
+    style->setParent(bar);
+    bar->setStyle(style);
+    bar->insertSeparator(ui->Npovda1->menuAction());
 }
 
 void TForm1::FormCreate()
@@ -166,24 +184,18 @@ void TForm1::OpenWindow(const QString& menuItem)
     const WindowFactory factory = FindWindowCommand(menuItem);
     if (!factory)
         return;
-    // Destroyed when it closes, also when an error escapes it; a window that
-    // destroyed itself is not destroyed twice.
-    QPointer<QDialog> window = factory(this, Data);
-    const auto destroy = qScopeGuard([&window] { delete window.data(); });
-    if (window)
-        window->exec();
+    RunWindowCommand(this, [this, &factory] { return factory(this, Data); });
 }
 
 void TForm1::Pipojen1Click()
 {
     if (Data == nullptr)
         return;
-    {
-        QPointer<TFormPripojeni> dialog = new TFormPripojeni(this);
-        const auto destroy = qScopeGuard([&dialog] { delete dialog.data(); });
+    RunWindowCommand(this, [this] {
+        auto* dialog = new TFormPripojeni(this);
         dialog->Data = Data;
-        dialog->exec();
-    }
+        return dialog;
+    });
     // Whatever happened in the dialog: the record as it now stands.
     ShowStatus(StatusPanel(0), QStringLiteral(" Modul  ") + Data->ModuleIdentity);
     ShowStatus(StatusPanel(1), QStringLiteral(" Adresa  ") + QString::number(Data->Address));
@@ -213,8 +225,7 @@ void TForm1::Konec2Click() { close(); }
 
 void TForm1::Oprogramu1Click()
 {
-    TFormOProgramu about(this);
-    about.exec();
+    RunWindowCommand(this, [this] { return new TFormOProgramu(this); });
 }
 
 void TForm1::Npovda2Click() { ExecuteFile(HelpDocument, QString(), QString()); }

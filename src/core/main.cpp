@@ -2,14 +2,13 @@
 // registered with the main menu, the main window, and the message loop until
 // the main window closes.
 #include "calibration/CalibrationWindows.h"
+#include "core/Application.h"
 #include "core/Hlavni.h"
 #include "windows/WindowCommands.h"
 
-#include <QApplication>
-
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     TForm1::SetApplicationTitle();
     RegisterSettingsAndLiveWindows();
     RegisterCalibrationWindows();

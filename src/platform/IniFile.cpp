@@ -119,6 +119,15 @@ QString oneLine(const QString& text)
 
 Line makeLine(const QString& text) { return {ToCp1250(text), text}; }
 
+// A value in matching double or single quotes is read without them, as the
+// Windows profile functions read it; what stands inside is kept as it is.
+QString unquoted(const QString& value)
+{
+    if (value.size() >= 2 && value.front() == value.back() && (value.front() == u'"' || value.front() == u'\''))
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
 } // namespace
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
@@ -133,7 +142,7 @@ QString IniFile::ReadString(const QString& section, const QString& key, const QS
     if (!at)
         return defaultValue;
     const QString& text = file.lines[*at].text;
-    return text.mid(text.indexOf(u'=') + 1).trimmed();
+    return unquoted(text.mid(text.indexOf(u'=') + 1).trimmed());
 }
 
 std::int32_t IniFile::ReadInteger(const QString& section, const QString& key, std::int32_t defaultValue) const

@@ -18,8 +18,9 @@ public:
 
     const QString& Path() const { return path_; }
 
-    // The value with surrounding blanks removed; the default when the file,
-    // the section or the key is missing.
+    // The value with surrounding blanks removed, and then without the quotes
+    // when it stands in matching double or single quotes; the default when the
+    // file, the section or the key is missing.
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
     // A signed 32-bit decimal number, or hexadecimal after "$", "0x" or "0X";
     // the default for a missing key, an empty value or any other text.

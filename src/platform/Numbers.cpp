@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace platform {
 namespace {
@@ -26,10 +27,11 @@ int DigitValue(QChar c, int base)
 }
 
 // Sign, base and magnitude; nothing when the digits are missing, are no
-// digits of the base, or overflow 64 bits.
-std::optional<Magnitude> ReadMagnitude(QStringView text)
+// digits of the base, are followed by anything, or overflow 64 bits.
+std::optional<Magnitude> ReadMagnitude(QStringView s)
 {
-    QStringView s = text.trimmed();
+    while (!s.isEmpty() && s.front() == u' ')
+        s = s.mid(1);
     Magnitude m;
     if (!s.isEmpty() && (s.front() == u'+' || s.front() == u'-')) {
         m.negative = s.front() == u'-';
@@ -57,40 +59,45 @@ std::optional<Magnitude> ReadMagnitude(QStringView text)
     return m;
 }
 
+// The bits of a hexadecimal number as a signed number of that width, the sign
+// applied in the same width (so "-$8000000000000000" stays the lowest number).
+template <class Signed>
+std::optional<Signed> HexBits(const Magnitude& m)
+{
+    using Unsigned = std::make_unsigned_t<Signed>;
+    if (m.value > std::numeric_limits<Unsigned>::max())
+        return std::nullopt;
+    const auto bits = static_cast<Unsigned>(m.value);
+    return static_cast<Signed>(m.negative ? static_cast<Unsigned>(Unsigned{0} - bits) : bits);
+}
+
+// A decimal number within the range of Signed.
+template <class Signed>
+std::optional<Signed> DecimalValue(const Magnitude& m)
+{
+    // The magnitude may reach 2^(n-1) only for a negative number.
+    const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<Signed>::max()) + (m.negative ? 1 : 0);
+    if (m.value > limit)
+        return std::nullopt;
+    if (!m.negative)
+        return static_cast<Signed>(m.value);
+    return m.value == 0 ? Signed{0} : static_cast<Signed>(-static_cast<std::int64_t>(m.value - 1) - 1);
+}
+
+template <class Signed>
+std::optional<Signed> ParseSigned(QStringView text)
+{
+    const auto m = ReadMagnitude(text);
+    if (!m)
+        return std::nullopt;
+    return m->hexadecimal ? HexBits<Signed>(*m) : DecimalValue<Signed>(*m);
+}
+
 } // namespace
 
-std::optional<std::int64_t> ParseWholeNumber(QStringView text)
-{
-    const auto m = ReadMagnitude(text);
-    if (!m)
-        return std::nullopt;
-    // The magnitude may reach 2^63 only for a negative number.
-    const std::uint64_t limit =
-        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (m->negative ? 1 : 0);
-    if (m->value > limit)
-        return std::nullopt;
-    if (!m->negative)
-        return static_cast<std::int64_t>(m->value);
-    return m->value == 0 ? 0 : -static_cast<std::int64_t>(m->value - 1) - 1;
-}
+std::optional<std::int64_t> ParseWholeNumber(QStringView text) { return ParseSigned<std::int64_t>(text); }
 
-std::optional<std::int32_t> ParseInt32(QStringView text)
-{
-    const auto m = ReadMagnitude(text);
-    if (!m)
-        return std::nullopt;
-    if (m->hexadecimal) {
-        if (m->value > std::numeric_limits<std::uint32_t>::max())
-            return std::nullopt;
-        const auto bits = static_cast<std::uint32_t>(m->value);
-        return static_cast<std::int32_t>(m->negative ? 0u - bits : bits);
-    }
-    const auto value = ParseWholeNumber(text);
-    if (!value || *value < std::numeric_limits<std::int32_t>::min()
-        || *value > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(*value);
-}
+std::optional<std::int32_t> ParseInt32(QStringView text) { return ParseSigned<std::int32_t>(text); }
 
 double RoundedProduct(double x, int factor)
 {

@@ -92,6 +92,11 @@ std::optional<double> ToReal(const QString& text)
         return std::nullopt;
     bool ok = false;
     const double value = QLocale::c().toDouble(QString::fromLatin1(c), &ok);
+    // The text is a number by now, so a failed conversion is either an
+    // overflow (an infinity) or an underflow (zero). A number too small for a
+    // double is as good as 0; one too large is no number the fields can hold.
+    if (!ok && value == 0.0)
+        return 0.0;
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;

@@ -8,7 +8,8 @@
 // optional exponent ("1,5e3"). Before the conversion every "." and "," but the
 // last character of the text becomes the locale's separator, so "1.5" and "1,5"
 // convert under either locale, while a trailing "." or "," converts only where
-// it is the locale's separator. An empty text counts as 0. No group separators,
+// it is the locale's separator. An empty text counts as 0, and so does a number
+// too small for a double ("1e-400"); one too large fails. No group separators,
 // no hexadecimal, no infinity or NaN.
 //
 // An integer: a whole number as the program reads it everywhere
