@@ -49,7 +49,6 @@ const QString& WriteDone = SettingsDialog::WriteDoneText;
 const QString& Mismatch = SettingsDialog::VerifyMismatchText;
 const QString& NoError = SettingsDialog::NoErrorText; // the controls were read without error
 
-QString Failure(std::int32_t code) { return QStringLiteral(" ") + DriverText(ComVelnet, code); }
 
 Bytes8 Expected(const ModuleRequest& r)
 {

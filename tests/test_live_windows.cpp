@@ -271,8 +271,9 @@ TEST_F(LiveWindows, AFailureAtEachExchangeOfATickEndsItThere)
             .check = [&](int k) {
                 EXPECT_EQ(Panel(w.get())->text(), FailureText(SIM_ERR_TIMEOUT));
                 EXPECT_TRUE(w->Timer1->isActive());
-                if (c.exchanges == 2) // the write before a failed read stays made
+                if (c.exchanges == 2) { // the write before a failed read stays made
                     EXPECT_EQ(SimGetRegister(0x41), k == 2 ? 0x02u : 0u);
+                }
             },
         });
         EXPECT_EQ(exchanges, c.exchanges);

@@ -96,13 +96,13 @@ public:
         std::uint16_t Block = 0;
         // Reads inside the open block before the words: a word that also holds a
         // byte the dialog does not own writes that byte back as read.
-        std::vector<ReadStep> KeepReads;
+        std::vector<ReadStep> KeepReads{};
         // The words in their order, asked for once the keep reads are done.
-        std::function<std::vector<WordStep>()> Words;
+        std::function<std::vector<WordStep>()> Words{};
         // The read-backs in their order; when empty, every word is read back at
         // its address, compared as the dialog's VerifyCompare says and counted
         // with the word's progress number.
-        std::vector<CheckStep> Checks;
+        std::vector<CheckStep> Checks{};
     };
 
     TData* Data = nullptr;
