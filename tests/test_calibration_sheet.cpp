@@ -10,6 +10,7 @@
 // expected sheets were worked out from the same table by
 // tests/data/make_calibration_sheets.py, and a few of their lines by hand here.
 
+#include "PrintTo.h"
 #include "SimCalibratorPort.h"
 #include "SimControl.h"
 #include "SimLink.h"
@@ -42,8 +43,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

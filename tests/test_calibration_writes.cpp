@@ -3,6 +3,7 @@
 // order, the bytes they leave, where they let window messages through, a
 // failure at every exchange, read-back differences, and the result texts.
 
+#include "PrintTo.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "VirtualClock.h"
@@ -17,8 +18,6 @@
 #include <functional>
 #include <ostream>
 #include <vector>
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The connection dialog through its real controls, the real driver layer and
 // the simulated driver libraries: what reaches the driver, what the dialog
 // shows, and what TData holds after each outcome.
+#include "PrintTo.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
@@ -23,9 +24,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
-
-// Readable texts in failure messages.
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

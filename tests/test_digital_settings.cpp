@@ -3,6 +3,7 @@
 // they put back as read, failures at every exchange, and their text field.
 
 #include "FaultSweep.h"
+#include "PrintTo.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
@@ -31,9 +32,6 @@
 #include <map>
 #include <memory>
 #include <vector>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

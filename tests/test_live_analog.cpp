@@ -4,6 +4,7 @@
 // point and a comma locale, the fault and break marks, a failure at every
 // exchange of a tick, and the windows shown through the main window's commands.
 #include "LocaleScope.h"
+#include "PrintTo.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "VirtualClock.h"
@@ -35,9 +36,6 @@
 #include <ostream>
 #include <utility>
 #include <vector>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -9,6 +9,7 @@
 // be opened or reset, the live value, a procedure the operator presses
 // buttons in or closes, and the port closed by every way the window closes.
 
+#include "PrintTo.h"
 #include "SimCalibratorPort.h"
 #include "SimControl.h"
 #include "SimLink.h"
@@ -43,8 +44,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

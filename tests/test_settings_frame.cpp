@@ -3,6 +3,7 @@
 // own commands and closes) and the parse routines of the text fields.
 
 #include "LocaleScope.h"
+#include "PrintTo.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
@@ -35,9 +36,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

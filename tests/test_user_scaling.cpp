@@ -4,6 +4,7 @@
 // checks under a point and a comma locale, and failures at every exchange.
 
 #include "FaultSweep.h"
+#include "PrintTo.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
@@ -28,9 +29,6 @@
 #include <memory>
 #include <ostream>
 #include <vector>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 
