@@ -10,6 +10,7 @@
 // expected sheets were worked out from the same table by
 // tests/data/make_calibration_sheets.py, and a few of their lines by hand here.
 
+#include "LocaleScope.h"
 #include "PrintTo.h"
 #include "SimCalibratorPort.h"
 #include "SimControl.h"
@@ -113,15 +114,6 @@ int LineOf(int n, int r, int k) { return 7 + n * 111 + 3 + 18 * r + 2 + k; }
 
 QStringList MemoLines(QWidget& form) { return form.findChild<QPlainTextEdit*>("Memo1")->toPlainText().split(u'\n'); }
 QPushButton* Button(QWidget& form, const char* name) { return form.findChild<QPushButton*>(name); }
-
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(previous_); }
-
-private:
-    QLocale previous_;
-};
 
 const QStringList Prepared = {Form::IdlePrompt, "", Form::SheetHeader, "", Form::FixturePrompt};
 

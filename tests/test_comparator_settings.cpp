@@ -6,6 +6,7 @@
 // that open the three dialogs of block 15, 18 and 19.
 
 #include "FaultSweep.h"
+#include "LocaleScope.h"
 #include "PrintTo.h"
 #include "SimControl.h"
 #include "SimLink.h"
@@ -123,20 +124,6 @@ int Word(int address)
 {
     return SimGetBlockByte(ComparatorBlock, address) | SimGetBlockByte(ComparatorBlock, address + 1) << 8;
 }
-
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(previous_); }
-
-private:
-    QLocale previous_;
-};
-
-const QLocale PointLocale(QLocale::English, QLocale::UnitedStates);
-const QLocale CommaLocale(QLocale::Czech, QLocale::CzechRepublic);
-
-QString Shown(const char* text) { return QString::fromLatin1(text).replace(u'.', QLocale().decimalPoint()); }
 
 // A known set of values for every comparator, typed into the controls, and
 // the words they become: limits with exact halves and with doubles a little

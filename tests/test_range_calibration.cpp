@@ -9,6 +9,7 @@
 // be opened or reset, the live value, a procedure the operator presses
 // buttons in or closes, and the port closed by every way the window closes.
 
+#include "LocaleScope.h"
 #include "PrintTo.h"
 #include "SimCalibratorPort.h"
 #include "SimControl.h"
@@ -182,17 +183,8 @@ QStringList SettleTexts()
     return texts;
 }
 
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(previous_); }
-
-private:
-    QLocale previous_;
-};
-
-const QLocale PointLocale = QLocale::c();
-const QLocale CommaLocale(QLocale::Czech, QLocale::CzechRepublic);
+// The C locale, whose decimal separator is the point.
+const QLocale CLocale = QLocale::c();
 
 class RangeCalibrationTest : public SimTest {
 protected:
@@ -538,24 +530,24 @@ TEST_F(RangeCalibrationTest, TheEnteredValueTakesAPointOrACommaBeforeItsLastChar
         std::uint32_t numerator; // 0: the entry error; raw counts 10000 apart
         bool resistance = false;
     } cases[] = {
-        {PointLocale, "30.5", 3050000001u},
-        {PointLocale, "30,5", 3050000001u},
+        {CLocale, "30.5", 3050000001u},
+        {CLocale, "30,5", 3050000001u},
         {CommaLocale, "30.5", 3050000001u},
         {CommaLocale, "30,5", 3050000001u},
-        {PointLocale, " 30 ", 3000000001u},
-        {PointLocale, "30.", 3000000001u}, // the last character converts only as the locale's separator
+        {CLocale, " 30 ", 3000000001u},
+        {CLocale, "30.", 3000000001u}, // the last character converts only as the locale's separator
         {CommaLocale, "30,", 3000000001u},
-        {PointLocale, "30,", 0},
+        {CLocale, "30,", 0},
         {CommaLocale, "30.", 0},
-        {PointLocale, "0,0", 0}, // the text at create
-        {PointLocale, "0", 0},
-        {PointLocale, "", 0},
-        {PointLocale, "abc", 0},
-        {PointLocale, "1.234,5", 0},
+        {CLocale, "0,0", 0}, // the text at create
+        {CLocale, "0", 0},
+        {CLocale, "", 0},
+        {CLocale, "abc", 0},
+        {CLocale, "1.234,5", 0},
         {CommaLocale, "1 234,5", 0},
-        {PointLocale, "nan", 0},
-        {PointLocale, "-5", 0, true}, // a negative resistance
-        {PointLocale, "0.0", 0, true},
+        {CLocale, "nan", 0},
+        {CLocale, "-5", 0, true}, // a negative resistance
+        {CLocale, "0.0", 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.entry) + " " + c.locale.name().toStdString());
@@ -725,12 +717,12 @@ TEST_F(RangeCalibrationTest, TheTimerShowsTheLiveValueWithItsDecimals)
         std::uint32_t value;
         const char* text;
     } cases[] = {
-        {PointLocale, Packed(123456, 4), "12.3456"},
+        {CLocale, Packed(123456, 4), "12.3456"},
         {CommaLocale, Packed(-123456, 4), "-12,3456"},
-        {PointLocale, Packed(8388607, 3), "8388.607"},
-        {PointLocale, Packed(42, 0) | 0x82000000u, "0.42"}, // bit 7 of D4 is ignored
-        {PointLocale, Packed(123456, 11), "123456"},        // above 10: no decimals
-        {PointLocale, Packed(7, 10), "0.0000000007"},
+        {CLocale, Packed(8388607, 3), "8388.607"},
+        {CLocale, Packed(42, 0) | 0x82000000u, "0.42"}, // bit 7 of D4 is ignored
+        {CLocale, Packed(123456, 11), "123456"},        // above 10: no decimals
+        {CLocale, Packed(7, 10), "0.0000000007"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

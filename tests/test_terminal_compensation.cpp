@@ -3,6 +3,7 @@
 // under a point and a comma locale, and failures at every exchange.
 
 #include "FaultSweep.h"
+#include "LocaleScope.h"
 #include "PrintTo.h"
 #include "SimControl.h"
 #include "SimLink.h"
@@ -63,20 +64,6 @@ std::int32_t Get32(int address)
         value = (value << 8) | static_cast<std::uint32_t>(SimGetBlockByte(TerminalCompensationBlock, address + i));
     return static_cast<std::int32_t>(value);
 }
-
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(previous_); }
-
-private:
-    QLocale previous_;
-};
-
-const QLocale PointLocale(QLocale::English, QLocale::UnitedStates);
-const QLocale CommaLocale(QLocale::Czech, QLocale::CzechRepublic);
-
-QString Shown(const char* text) { return QString::fromLatin1(text).replace(u'.', QLocale().decimalPoint()); }
 
 // One known write: the limits, negative values and the rounding of the exact
 // product (the doubles nearest -0.05 and 0.45 lie beyond the half, 0.25 and

@@ -4,6 +4,7 @@
 // checks under a point and a comma locale, and failures at every exchange.
 
 #include "FaultSweep.h"
+#include "LocaleScope.h"
 #include "PrintTo.h"
 #include "SimControl.h"
 #include "SimLink.h"
@@ -80,21 +81,6 @@ std::uint32_t Get32(int address)
         value = (value << 8) | static_cast<std::uint32_t>(SimGetBlockByte(UserScalingBlock, address + i));
     return value;
 }
-
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(previous_); }
-
-private:
-    QLocale previous_;
-};
-
-const QLocale PointLocale(QLocale::English, QLocale::UnitedStates);
-const QLocale CommaLocale(QLocale::Czech, QLocale::CzechRepublic);
-
-// A text as the locale shows it: the point becomes the locale's separator.
-QString Shown(const char* text) { return QString::fromLatin1(text).replace(u'.', QLocale().decimalPoint()); }
 
 class ScalingTest : public SimTest {
 protected:
