@@ -48,8 +48,6 @@ const QString& InputError = SettingsDialog::InputErrorText;
 
 constexpr int Block = AinSettingsBlock;
 
-Bytes8 Expected(const ModuleRequest& r) { return {1, r.Command, r.Sub, r.B0, r.B1, r.B2, r.B3, r.B4}; }
-
 template <class T>
 T* Child(QWidget* form, const QString& name)
 {
@@ -85,19 +83,10 @@ void Choose(QComboBox* combo, int index)
 void SetRecord(int ch, std::array<int, 4> first, std::uint32_t numerator, std::uint32_t denominator)
 {
     const int at = 16 * ch;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         SimSetBlockByte(Block, at + i, first[static_cast<std::size_t>(i)]);
-        SimSetBlockByte(Block, at + 8 + i, static_cast<int>(numerator >> (8 * i)) & 0xFF);
-        SimSetBlockByte(Block, at + 12 + i, static_cast<int>(denominator >> (8 * i)) & 0xFF);
-    }
-}
-
-std::uint32_t ModuleDWord(int address)
-{
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | static_cast<std::uint32_t>(SimGetBlockByte(Block, address + i));
-    return v;
+    SetBlockDWord(Block, at + 8, numerator);
+    SetBlockDWord(Block, at + 12, denominator);
 }
 
 std::map<int, int> ModuleBytes(int count)
@@ -133,14 +122,11 @@ protected:
     // A fresh module of the model, the link open as a connect leaves it, an empty log.
     void Fresh(Model model)
     {
-        DisconnectSim(data_);
-        SimReset();
+        SimTest::Fresh();
         if (model == Model::Rz204)
             SimSetModel(204);
-        ASSERT_TRUE(ConnectSim(data_));
         data_.ModuleIdentity =
             QString::fromLatin1(model == Model::Rz204 ? "RZ-204   v.1.08" : "RZ-408   v.1.08");
-        SimClearLog();
     }
 
     std::unique_ptr<TFormNastavAIN> Open()
@@ -443,8 +429,8 @@ TEST_F(AinTest, AWriteShowsItsProgressAndSendsItsWordsAndReadBacksInOrder)
     EXPECT_EQ(clock_.Sleeps().size(), sleepsBefore); // no pause after the block
     for (int ch = 0; ch < 8; ++ch) {
         EXPECT_EQ(SimGetBlockByte(Block, 16 * ch), 20 + ch);
-        EXPECT_EQ(ModuleDWord(16 * ch + 8), static_cast<std::uint32_t>(15000 + 10000 * ch));
-        EXPECT_EQ(ModuleDWord(16 * ch + 12), 10000u);
+        EXPECT_EQ(BlockDWord(Block, 16 * ch + 8), static_cast<std::uint32_t>(15000 + 10000 * ch));
+        EXPECT_EQ(BlockDWord(Block, 16 * ch + 12), 10000u);
     }
     EXPECT_EQ(SimGetBlockByte(Block, 0x80), 5);
     EXPECT_EQ(SimGetBlockByte(Block, 0x81), 0);
@@ -471,8 +457,8 @@ TEST_F(AinTest, LeadCompensationIsWrittenInTenThousandthsRoundedHalfToEven)
         LeadEdit(d.get(), 4)->setText(QString::fromLatin1(c.text));
         Button(d.get(), 5)->click();
         EXPECT_EQ(d->StatusText(), SettingsDialog::WriteDoneText); // verified without error
-        EXPECT_EQ(ModuleDWord(16 * 4 + 8), c.numerator);
-        EXPECT_EQ(ModuleDWord(16 * 4 + 12), 10000u);
+        EXPECT_EQ(BlockDWord(Block, 16 * 4 + 8), c.numerator);
+        EXPECT_EQ(BlockDWord(Block, 16 * 4 + 12), 10000u);
     }
     // Read back, the numerator shows with the locale's separator.
     LocaleScope comma(CommaLocale);
@@ -617,7 +603,7 @@ TEST_F(AinTest, FourInputModelHidesTheLastFourRowsAndStillWritesThem)
     EXPECT_EQ(d->StatusText(), SettingsDialog::WriteDoneText);
     EXPECT_EQ(SimRequestCount(), 76);
     EXPECT_EQ(SimGetBlockByte(Block, 16 * 5), 25);
-    EXPECT_EQ(ModuleDWord(16 * 7 + 8), 85000u);
+    EXPECT_EQ(BlockDWord(Block, 16 * 7 + 8), 85000u);
     EXPECT_EQ(SimGetBlockByte(Block, 0x80), 6);
 
     // The layout holds after a read; the next read shows 4.

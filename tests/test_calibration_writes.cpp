@@ -23,19 +23,6 @@ namespace {
 
 using Bytes8 = std::array<std::uint8_t, 8>;
 
-Bytes8 Expected(const ModuleRequest& r, std::uint8_t address = 1)
-{
-    return {address, r.Command, r.Sub, r.B0, r.B1, r.B2, r.B3, r.B4};
-}
-
-std::vector<Bytes8> ExpectedAll(const std::vector<ModuleRequest>& requests)
-{
-    std::vector<Bytes8> out;
-    for (const ModuleRequest& r : requests)
-        out.push_back(Expected(r));
-    return out;
-}
-
 ModuleRequest Word(std::uint16_t address, std::uint16_t value)
 {
     return WriteBlockWord(address, static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8));

@@ -38,8 +38,6 @@ QString Read(int n) { return SettingsDialog::ProgressText(Phase::Reading, n); }
 QString Write(int n) { return SettingsDialog::ProgressText(Phase::Writing, n); }
 const QString& NoError = SettingsDialog::NoErrorText;
 
-Bytes8 Expected(const ModuleRequest& r) { return {1, r.Command, r.Sub, r.B0, r.B1, r.B2, r.B3, r.B4}; }
-
 template <class T>
 T* Child(QWidget* form, const QString& name)
 {
@@ -86,13 +84,11 @@ const Params OldModule = {1, 4, 0, 0};
 
 class CommTest : public SimTest {
 protected:
+    // A fresh module holding OldModule, the link open again and an empty log.
     void Fresh()
     {
-        DisconnectSim(data_);
-        SimReset();
-        ASSERT_TRUE(ConnectSim(data_));
+        SimTest::Fresh();
         SetModule(OldModule);
-        SimClearLog();
     }
 
     std::unique_ptr<TFormNastavAdr> Open()

@@ -53,8 +53,6 @@ QString Verify(int n) { return SettingsDialog::ProgressText(Phase::Verifying, n)
 // n of total, rounded half up, in whole numbers.
 int Percent(int n, int total) { return (200 * n + total) / (2 * total); }
 
-Bytes8 Expected(const ModuleRequest& r) { return {1, r.Command, r.Sub, r.B0, r.B1, r.B2, r.B3, r.B4}; }
-
 template <class T>
 T* Child(QWidget* form, const QString& name)
 {
@@ -202,9 +200,7 @@ protected:
     // again and an empty log.
     void Fresh()
     {
-        DisconnectSim(data_);
-        SimReset();
-        ASSERT_TRUE(ConnectSim(data_));
+        SimTest::Fresh();
         Refill();
     }
 

@@ -32,22 +32,6 @@ QString SimText(int code) { return QString::fromUtf8(SimDriverText(code)); }
 const QString SuccessPrefix = QStringLiteral("Připojení úspěšně inicializováno. Připojen modul   ");
 const QString InitFailurePrefix = QStringLiteral("Chyba inicializace připojení - ");
 
-std::vector<SimCall> CallsOf(int entry)
-{
-    std::vector<SimCall> calls;
-    for (int i = 0; i < SimCallCount(); ++i) {
-        SimCall call{};
-        if (SimGetCall(i, &call) && call.entry == entry)
-            calls.push_back(call);
-    }
-    return calls;
-}
-
-std::vector<std::int32_t> WordsOf(const SimCall& call)
-{
-    return std::vector<std::int32_t>(call.words, call.words + call.count);
-}
-
 std::vector<std::int32_t> Block16(std::initializer_list<std::int32_t> first)
 {
     std::vector<std::int32_t> words(first);

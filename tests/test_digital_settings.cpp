@@ -47,12 +47,6 @@ const QString& WriteDone = SettingsDialog::WriteDoneText;
 const QString& Mismatch = SettingsDialog::VerifyMismatchText;
 const QString& NoError = SettingsDialog::NoErrorText; // the controls were read without error
 
-
-Bytes8 Expected(const ModuleRequest& r)
-{
-    return {1, r.Command, r.Sub, r.B0, r.B1, r.B2, r.B3, r.B4};
-}
-
 std::vector<Bytes8> Requests() { return SentRequests(); }
 
 template <class T>
@@ -106,16 +100,6 @@ std::unique_ptr<SettingsDialog> Create(Kind kind)
 const char* NameOf(Kind kind)
 {
     return kind == Kind::Din ? "NastavDIN" : kind == Kind::RezimDout ? "NastavRezimDOUT" : "NastavDOUT";
-}
-
-// A fresh module holding oldModule, with the link open again and an empty log.
-void Fresh(TData& data)
-{
-    DisconnectSim(data);
-    SimReset();
-    ASSERT_TRUE(ConnectSim(data));
-    SetModule(oldModule);
-    SimClearLog();
 }
 
 // The regions of the image that a dialog does not own hold values the module
@@ -198,7 +182,14 @@ protected:
     {
         SimTest::SetUp();
         data_.ConfigImage = ForeignImage();
-        Fresh(data_);
+        Fresh();
+    }
+
+    // A fresh module holding oldModule, with the link open again and an empty log.
+    void Fresh()
+    {
+        SimTest::Fresh();
+        SetModule(oldModule);
     }
 
     std::unique_ptr<SettingsDialog> Open(Kind kind)
@@ -279,7 +270,7 @@ TEST_F(DigitalTest, WriteSendsTheStepsInOrder)
 {
     for (const WriteCase& c : WriteCases()) {
         SCOPED_TRACE(NameOf(c.kind));
-        Fresh(data_);
+        Fresh();
         const ConfigImage before = data_.ConfigImage;
         auto dialog = Open(c.kind);
         c.edit(*dialog);
@@ -322,7 +313,7 @@ TEST_F(DigitalTest, WrittenValuesComeBackInANewDialog)
     };
     for (const WriteCase& c : WriteCases()) {
         SCOPED_TRACE(NameOf(c.kind));
-        Fresh(data_);
+        Fresh();
         data_.ConfigImage = ConfigImage{};
         auto first = Open(c.kind);
         c.edit(*first);
@@ -349,7 +340,7 @@ TEST_F(DigitalTest, FailureAtEachExchangeOfAWriteStopsThereAndLeavesTheWordsBefo
         std::unique_ptr<SettingsDialog> dialog;
         const int exchanges = RunFaultSweep({
             .prepare = [&] {
-                Fresh(data_);
+                Fresh();
                 dialog = Open(c.kind);
                 c.edit(*dialog);
             },
@@ -400,7 +391,7 @@ TEST_F(DigitalTest, FailureAtEachExchangeOfAReadKeepsWhatWasReadBefore)
         std::unique_ptr<SettingsDialog> dialog;
         const int exchanges = RunFaultSweep({
             .prepare = [&] {
-                Fresh(data_);
+                Fresh();
                 dialog = Open(c.kind);
             },
             .run = [&] { ButtonOf(dialog.get(), "Button2")->click(); },
@@ -435,7 +426,7 @@ TEST_F(DigitalTest, ReadBackThatDiffersIsReportedOnlyForComparedBytes)
     const std::map<Kind, int> ownByte = {{Kind::Din, 0x21}, {Kind::RezimDout, 0x22}, {Kind::Dout, 0x20}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << NameOf(c.kind) << std::hex << ", address 0x" << c.address);
-        Fresh(data_);
+        Fresh();
         const ConfigImage before = data_.ConfigImage;
         SimCorruptReadBack(DigitalIoBlock, c.address);
         auto dialog = Open(c.kind);
@@ -542,7 +533,7 @@ TEST_F(DigitalTest, ValidityTimeEntries)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.checked ? "checked, " : "unchecked, ") << '"' << c.text << '"');
-        Fresh(data_);
+        Fresh();
         auto dialog = Open(Kind::Dout);
         Box(dialog.get(), 1)->setChecked(true);
         Box(dialog.get(), 5)->setChecked(c.checked);

@@ -55,15 +55,10 @@ const QString LinkText = QStringLiteral(" Připojení k modulu není inicializov
 const QString RefusedText = QStringLiteral(" Modul požadavek odmítl");
 constexpr std::int64_t MidScale = 0x80000;
 
-Bytes8 Expected(const ModuleRequest& r, std::uint8_t address = 1)
-{
-    return {address, r.Command, r.Sub, r.B0, r.B1, r.B2, r.B3, r.B4};
-}
-
 void Append(std::vector<Bytes8>& out, const std::vector<ModuleRequest>& requests)
 {
-    for (const ModuleRequest& r : requests)
-        out.push_back(Expected(r));
+    const std::vector<Bytes8> more = ExpectedAll(requests);
+    out.insert(out.end(), more.begin(), more.end());
 }
 
 ModuleRequest Word(std::uint16_t address, std::uint32_t value)
@@ -109,14 +104,6 @@ std::vector<ModuleRequest> ZapisKonstantyRequests(int input, int range, const Co
     for (std::uint16_t at : {0, 4, 8, 12})
         r.push_back(ReadBlockDWord(a + at, block));
     return r;
-}
-
-std::uint32_t BlockDWord(int block, int address)
-{
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | static_cast<std::uint32_t>(SimGetBlockByte(block, address + i));
-    return v;
 }
 
 // The constants of a range as the module holds them.
@@ -198,9 +185,8 @@ protected:
     // A fresh module and link.
     TData& Relink()
     {
-        DisconnectSim(data_);
-        SimReset();
-        return Link();
+        Fresh();
+        return data_;
     }
 
     // The window with TData, shown; its timer is stopped so that only the

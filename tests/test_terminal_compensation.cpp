@@ -37,8 +37,6 @@ QString Read(int n) { return SettingsDialog::ProgressText(Phase::Reading, n); }
 QString Write(int n) { return SettingsDialog::ProgressText(Phase::Writing, n); }
 QString Verify(int n) { return SettingsDialog::ProgressText(Phase::Verifying, n); }
 
-Bytes8 Expected(const ModuleRequest& r) { return {1, r.Command, r.Sub, r.B0, r.B1, r.B2, r.B3, r.B4}; }
-
 template <class T>
 T* Child(QWidget* form, const QString& name)
 {
@@ -51,19 +49,8 @@ QLineEdit* Edit(QWidget* form, int ch) { return Child<QLineEdit>(form, QStringLi
 void Press(QWidget* form, int n) { Child<QPushButton>(form, QStringLiteral("Button%1").arg(n))->click(); }
 constexpr int Zapsat = 1, Precist = 2, Ok = 3, Cancel = 4;
 
-void Put32(int address, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        SimSetBlockByte(TerminalCompensationBlock, address + i, static_cast<int>((value >> (8 * i)) & 0xFF));
-}
-
-std::int32_t Get32(int address)
-{
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | static_cast<std::uint32_t>(SimGetBlockByte(TerminalCompensationBlock, address + i));
-    return static_cast<std::int32_t>(value);
-}
+void Put32(int address, std::uint32_t value) { SetBlockDWord(TerminalCompensationBlock, address, value); }
+std::int32_t Get32(int address) { return static_cast<std::int32_t>(BlockDWord(TerminalCompensationBlock, address)); }
 
 // One known write: the limits, negative values and the rounding of the exact
 // product (the doubles nearest -0.05 and 0.45 lie beyond the half, 0.25 and
@@ -81,14 +68,6 @@ protected:
     {
         SimTest::SetUp();
         Link();
-    }
-
-    void Fresh()
-    {
-        DisconnectSim(data_);
-        SimReset();
-        ASSERT_TRUE(ConnectSim(data_));
-        SimClearLog();
     }
 
     std::unique_ptr<TFormKompSvorek> Open()

@@ -48,11 +48,6 @@ const QStringList AfterKalibrace = {Form::IdlePrompt, "", Form::SeparatorLine, "
 QStringList CancelLines() { return {"", Form::CancelLine, "", Form::SeparatorLine, "", Form::IdlePrompt}; }
 QStringList SuccessLines() { return {"", Form::SuccessLine, "", Form::SeparatorLine, "", Form::IdlePrompt}; }
 
-Bytes8 Expected(const ModuleRequest& r, std::uint8_t address = 1)
-{
-    return {address, r.Command, r.Sub, r.B0, r.B1, r.B2, r.B3, r.B4};
-}
-
 ModuleRequest Word(std::uint16_t address, std::uint16_t value)
 {
     return WriteBlockWord(address, static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8));
@@ -68,18 +63,7 @@ std::vector<Bytes8> CalibrationRequests(std::int32_t numerator)
         Word(6, n >> 16),          Word(8, 0xE100),           Word(10, 0x05F5),
         EndBlockWrite(6),          ReadBlockDWord(0, 6),      ReadBlockDWord(4, 6),
         ReadBlockDWord(8, 6)};
-    std::vector<Bytes8> out;
-    for (const ModuleRequest& m : r)
-        out.push_back(Expected(m));
-    return out;
-}
-
-std::uint32_t Block6DWord(int address)
-{
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | static_cast<std::uint32_t>(SimGetBlockByte(6, address + i));
-    return v;
+    return ExpectedAll(r);
 }
 
 QStringList MemoLines(QWidget& form)
@@ -194,9 +178,9 @@ TEST_F(ThermometerTest, TheHiddenMenuItemOpensTheWindowForAWholeCalibration)
     item->trigger();
     EXPECT_TRUE(inspected);
 
-    EXPECT_EQ(Block6DWord(0), 0u);
-    EXPECT_EQ(Block6DWord(4), 1200000u);
-    EXPECT_EQ(Block6DWord(8), 100000000u);
+    EXPECT_EQ(BlockDWord(6, 0), 0u);
+    EXPECT_EQ(BlockDWord(6, 4), 1200000u);
+    EXPECT_EQ(BlockDWord(6, 8), 100000000u);
     // The module now measures the entered temperature.
     const ModuleReply group = ModuleExchange(main.Data->InterfaceType, main.Data->DriverHandle, 1, ReadServiceBlock(4));
     ASSERT_TRUE(group.Ok());
@@ -298,11 +282,11 @@ TEST_F(ThermometerTest, TheGainMustLieWithin0And4)
         Calibrate(*form, QString::fromUtf8(c.entry));
         if (c.accepted) {
             EXPECT_EQ(SentRequests(), CalibrationRequests(c.numerator));
-            EXPECT_EQ(Block6DWord(4), static_cast<std::uint32_t>(c.numerator));
+            EXPECT_EQ(BlockDWord(6, 4), static_cast<std::uint32_t>(c.numerator));
             EXPECT_EQ(MemoLines(*form), AfterKalibrace + SuccessLines());
         } else {
             EXPECT_EQ(SimRequestCount(), 2); // the two readings, nothing written
-            EXPECT_EQ(Block6DWord(4), 1000000u);
+            EXPECT_EQ(BlockDWord(6, 4), 1000000u);
             EXPECT_EQ(MemoLines(*form), AfterKalibrace + QStringList{Form::MeasuredValueError} + CancelLines());
         }
         EXPECT_EQ(form->CalibrationState(), Form::Idle);

@@ -40,8 +40,6 @@ QString Read(int n) { return SettingsDialog::ProgressText(Phase::Reading, n); }
 QString Write(int n) { return SettingsDialog::ProgressText(Phase::Writing, n); }
 QString Verify(int n) { return SettingsDialog::ProgressText(Phase::Verifying, n); }
 
-Bytes8 Expected(const ModuleRequest& r) { return {1, r.Command, r.Sub, r.B0, r.B1, r.B2, r.B3, r.B4}; }
-
 template <class T>
 T* Child(QWidget* form, const QString& name)
 {
@@ -68,19 +66,8 @@ void Press(QWidget* form, const char* caption)
     ADD_FAILURE() << "no button " << caption;
 }
 
-void Put32(int address, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        SimSetBlockByte(UserScalingBlock, address + i, static_cast<int>((value >> (8 * i)) & 0xFF));
-}
-
-std::uint32_t Get32(int address)
-{
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | static_cast<std::uint32_t>(SimGetBlockByte(UserScalingBlock, address + i));
-    return value;
-}
+void Put32(int address, std::uint32_t value) { SetBlockDWord(UserScalingBlock, address, value); }
+std::uint32_t Get32(int address) { return BlockDWord(UserScalingBlock, address); }
 
 class ScalingTest : public SimTest {
 protected:
@@ -88,15 +75,6 @@ protected:
     {
         SimTest::SetUp();
         Link();
-    }
-
-    // A fresh module with the link open again and an empty log.
-    void Fresh()
-    {
-        DisconnectSim(data_);
-        SimReset();
-        ASSERT_TRUE(ConnectSim(data_));
-        SimClearLog();
     }
 
     std::unique_ptr<TFormPrepocetAIN> Open()
