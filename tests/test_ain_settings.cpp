@@ -11,6 +11,7 @@
 #include "SimLink.h"
 #include "StatusRecorder.h"
 #include "VirtualClock.h"
+#include "WindowTest.h"
 
 #include "core/Nxxx639.h"
 #include "core/WindowCommands.h"
@@ -37,28 +38,9 @@
 
 namespace {
 
-using Phase = SettingsDialog::Phase;
 using Bytes8 = std::array<std::uint8_t, 8>;
 
-QString Read(int n) { return SettingsDialog::ProgressText(Phase::Reading, n); }
-QString Write(int n) { return SettingsDialog::ProgressText(Phase::Writing, n); }
-QString Verify(int n) { return SettingsDialog::ProgressText(Phase::Verifying, n); }
-const QString& NoError = SettingsDialog::NoErrorText;
-const QString& InputError = SettingsDialog::InputErrorText;
-
 constexpr int Block = AinSettingsBlock;
-
-template <class T>
-T* Child(QWidget* form, const QString& name)
-{
-    auto* child = form->findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name.toStdString();
-    return child;
-}
-
-QComboBox* Combo(QWidget* d, int n) { return Child<QComboBox>(d, QStringLiteral("ComboBox%1").arg(n)); }
-QLineEdit* Edit(QWidget* d, int n) { return Child<QLineEdit>(d, QStringLiteral("Edit%1").arg(n)); }
-QPushButton* Button(QWidget* d, int n) { return Child<QPushButton>(d, QStringLiteral("Button%1").arg(n)); }
 
 // The controls of each input, by component number.
 struct RowNumbers {
@@ -71,13 +53,6 @@ QComboBox* AveragingCombo(QWidget* d, int ch) { return Combo(d, Rows[ch].averagi
 QComboBox* ConnectionCombo(QWidget* d, int ch) { return Combo(d, Rows[ch].connection); }
 QComboBox* KindCombo(QWidget* d, int ch) { return Combo(d, Rows[ch].kind); }
 QLineEdit* LeadEdit(QWidget* d, int ch) { return Edit(d, Rows[ch].lead); }
-
-// The operator picks an item: the selection, then the signal the operator's choice sends.
-void Choose(QComboBox* combo, int index)
-{
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
 
 // Block 5 as the module holds it.
 void SetRecord(int ch, std::array<int, 4> first, std::uint32_t numerator, std::uint32_t denominator)
@@ -129,13 +104,7 @@ protected:
             QString::fromLatin1(model == Model::Rz204 ? "RZ-204   v.1.08" : "RZ-408   v.1.08");
     }
 
-    std::unique_ptr<TFormNastavAIN> Open()
-    {
-        auto dialog = std::make_unique<TFormNastavAIN>();
-        dialog->Data = &data_;
-        dialog->show();
-        return dialog;
-    }
+    std::unique_ptr<TFormNastavAIN> Open() { return Show<TFormNastavAIN>(&data_); }
 
     LocaleScope locale_{PointLocale};
     VirtualClock clock_;

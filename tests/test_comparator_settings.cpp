@@ -12,6 +12,7 @@
 #include "SimLink.h"
 #include "StatusRecorder.h"
 #include "VirtualClock.h"
+#include "WindowTest.h"
 
 #include "core/Hlavni.h"
 #include "core/Nxxx639.h"
@@ -44,25 +45,10 @@
 
 namespace {
 
-using Phase = SettingsDialog::Phase;
 using Bytes8 = std::array<std::uint8_t, 8>;
 
-QString Read(int n) { return SettingsDialog::ProgressText(Phase::Reading, n); }
-QString Write(int n) { return SettingsDialog::ProgressText(Phase::Writing, n); }
-QString Verify(int n) { return SettingsDialog::ProgressText(Phase::Verifying, n); }
 // n of total, rounded half up, in whole numbers.
 int Percent(int n, int total) { return (200 * n + total) / (2 * total); }
-
-template <class T>
-T* Child(QWidget* form, const QString& name)
-{
-    auto* child = form->findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name.toStdString();
-    return child;
-}
-
-void Press(QWidget* form, int n) { Child<QPushButton>(form, QStringLiteral("Button%1").arg(n))->click(); }
-constexpr int Zapsat = 1, Precist = 2, Ok = 3, Cancel = 4;
 
 // Comparator k = 4 * d + t of output d on table t, its record at A = 32 * d + 8 * t.
 int K(int d, int t) { return 4 * d + t; }
@@ -104,13 +90,6 @@ QLineEdit* EditAt(QWidget* form, Column column, int d, int t)
 QComboBox* ComboAt(QWidget* form, Column column, int d, int t)
 {
     return Child<QComboBox>(form, NameOf(column, d, t));
-}
-
-// As the operator chooses an item.
-void Choose(QComboBox* combo, int index)
-{
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
 }
 
 void SetWord(int address, int word)
@@ -213,13 +192,7 @@ protected:
         SimClearLog();
     }
 
-    std::unique_ptr<TFormNastavKOMP> Open()
-    {
-        auto dialog = std::make_unique<TFormNastavKOMP>();
-        dialog->Data = &data_;
-        dialog->show();
-        return dialog;
-    }
+    std::unique_ptr<TFormNastavKOMP> Open() { return Show<TFormNastavKOMP>(&data_); }
 
     VirtualClock clock_;
 };

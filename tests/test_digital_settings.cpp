@@ -8,6 +8,7 @@
 #include "SimLink.h"
 #include "StatusRecorder.h"
 #include "VirtualClock.h"
+#include "WindowTest.h"
 
 #include "core/Nxxx639.h"
 #include "core/WindowCommands.h"
@@ -35,32 +36,8 @@
 
 namespace {
 
-using Phase = SettingsDialog::Phase;
 using Bytes8 = std::array<std::uint8_t, 8>;
 using ByteMap = std::map<int, int>; // block-1 address -> byte
-
-QString Read(int n) { return SettingsDialog::ProgressText(Phase::Reading, n); }
-QString Write(int n) { return SettingsDialog::ProgressText(Phase::Writing, n); }
-QString Verify(int n) { return SettingsDialog::ProgressText(Phase::Verifying, n); }
-const QString& ReadDone = SettingsDialog::ReadDoneText;
-const QString& WriteDone = SettingsDialog::WriteDoneText;
-const QString& Mismatch = SettingsDialog::VerifyMismatchText;
-const QString& NoError = SettingsDialog::NoErrorText; // the controls were read without error
-
-std::vector<Bytes8> Requests() { return SentRequests(); }
-
-template <class T>
-T* Child(QWidget* form, const QString& name)
-{
-    auto* child = form->findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name.toStdString();
-    return child;
-}
-
-QPushButton* ButtonOf(QWidget* form, const char* name)
-{
-    return Child<QPushButton>(form, QString::fromLatin1(name));
-}
 
 QCheckBox* Box(QWidget* form, int n) { return Child<QCheckBox>(form, QStringLiteral("CheckBox%1").arg(n)); }
 
@@ -192,13 +169,7 @@ protected:
         SetModule(oldModule);
     }
 
-    std::unique_ptr<SettingsDialog> Open(Kind kind)
-    {
-        auto dialog = Create(kind);
-        dialog->Data = &data_;
-        dialog->show();
-        return dialog;
-    }
+    std::unique_ptr<SettingsDialog> Open(Kind kind) { return Show(Create(kind), &data_); }
 
     VirtualClock clock_;
 };
@@ -285,7 +256,7 @@ TEST_F(DigitalTest, WriteSendsTheStepsInOrder)
         std::vector<Bytes8> expected;
         for (const ModuleRequest& r : c.requests)
             expected.push_back(Expected(r));
-        EXPECT_EQ(Requests(), expected);
+        EXPECT_EQ(SentRequests(), expected);
         EXPECT_EQ(processedAt, c.processedAt);
         std::vector<int> sleeps(clock_.Sleeps().begin() + static_cast<long>(sleepsBefore.size()),
                                 clock_.Sleeps().end());
@@ -365,7 +336,7 @@ TEST_F(DigitalTest, FailureAtEachExchangeOfAWriteStopsThereAndLeavesTheWordsBefo
                 ButtonOf(dialog.get(), "Button1")->click();
                 EXPECT_EQ(dialog->StatusText(), WriteDone);
                 ASSERT_GT(SimRequestCount(), 0);
-                EXPECT_EQ(Requests().front(), Expected(BeginBlockWrite(1)));
+                EXPECT_EQ(SentRequests().front(), Expected(BeginBlockWrite(1)));
             },
         });
         EXPECT_EQ(exchanges, static_cast<int>(c.requests.size()));

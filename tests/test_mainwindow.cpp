@@ -2,6 +2,7 @@
 // file, the window commands, the About box and the help document.
 #include "SimControl.h"
 #include "SimLink.h"
+#include "WindowTest.h"
 #include "core/About.h"
 #include "core/Hlavni.h"
 #include "core/Nxxx639.h"
@@ -57,24 +58,6 @@ QAction* action(const QWidget& form, const char* name)
     auto* a = form.findChild<QAction*>(QString::fromLatin1(name));
     EXPECT_NE(a, nullptr) << name;
     return a;
-}
-
-// Runs inspect on the modal window as soon as one is shown, then closes it.
-void closeModalWhenShown(std::function<void(QWidget*)> inspect, int triesLeft = 200)
-{
-    QTimer::singleShot(0, [inspect = std::move(inspect), triesLeft]() mutable {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr) {
-            if (triesLeft > 0)
-                closeModalWhenShown(std::move(inspect), triesLeft - 1);
-            return;
-        }
-        inspect(modal);
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
-    });
 }
 
 // What a window command did with the window it opened.
@@ -339,7 +322,7 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgramEn
     form.show();
     QString title, text;
     bool messageBox = false;
-    closeModalWhenShown([&](QWidget* modal) {
+    WhenModalShown([&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         messageBox = box != nullptr;
         if (box != nullptr) {
@@ -574,7 +557,7 @@ TEST_F(MainWindowTest, WithoutTheRecordOnlyAboutHelpAndKonecWork)
     EXPECT_TRUE(opened_.empty());
 
     QString version;
-    closeModalWhenShown([&version](QWidget* modal) {
+    WhenModalShown([&version](QWidget* modal) {
         if (auto* about = qobject_cast<TFormOProgramu*>(modal))
             version = about->findChild<QLabel*>("Label2")->text();
     });
@@ -659,7 +642,7 @@ TEST_F(MainWindowTest, TheLinkIsClosedOnlyAfterTheSettingsAreWritten)
     const std::int32_t handle = form.Data->DriverHandle;
     SimClearLog();
     int doneWhileReported = -1;
-    closeModalWhenShown([&](QWidget*) { doneWhileReported = doneCalls(handle); });
+    WhenModalShown([&](QWidget*) { doneWhileReported = doneCalls(handle); });
     action(form, "Konec2")->trigger();
     EXPECT_EQ(doneWhileReported, 0);
     EXPECT_EQ(doneCalls(handle), 1);

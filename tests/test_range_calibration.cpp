@@ -16,6 +16,7 @@
 #include "SimLink.h"
 #include "StatusRecorder.h"
 #include "VirtualClock.h"
+#include "WindowTest.h"
 
 #include "calibration/CalibrationWindows.h"
 #include "calibration/Kalibrace.h"
@@ -146,11 +147,6 @@ double ServiceValue(int reg)
     return DecodeValue(v & 0xFF, v >> 8 & 0xFF, v >> 16 & 0xFF, v >> 24 & 0xFF);
 }
 
-QStringList MemoLines(QWidget& form) { return form.findChild<QPlainTextEdit*>("Memo1")->toPlainText().split(u'\n'); }
-QPushButton* Button(QWidget& form, const char* name) { return form.findChild<QPushButton*>(name); }
-QLineEdit* Edit(QWidget& form, const char* name) { return form.findChild<QLineEdit*>(name); }
-QComboBox* Combo(QWidget& form, const char* name) { return form.findChild<QComboBox*>(name); }
-
 QStringList CancelLines() { return {"", Form::CancelLine, "", Form::SeparatorLine, "", Form::IdlePrompt}; }
 QStringList SuccessLines() { return {"", Form::SuccessLine, "", Form::SeparatorLine, "", Form::IdlePrompt}; }
 // The memo after "Kalibrace" on a range.
@@ -187,17 +183,6 @@ protected:
     {
         Fresh();
         return data_;
-    }
-
-    // The window with TData, shown; its timer is stopped so that only the
-    // ticks a test asks for read the module.
-    std::unique_ptr<Form> Open(TData* data)
-    {
-        auto form = std::make_unique<Form>();
-        form->Data = data;
-        form->show();
-        form->Timer1->stop();
-        return form;
     }
 
     // "Kalibrace" on the range.
@@ -246,22 +231,6 @@ protected:
 
     SimCalibratorPort calibrator_{clock_};
 };
-
-// Runs inspect on the modal window as soon as it is shown, then closes it.
-void WhenModalShown(std::function<void(QWidget*)> inspect, int triesLeft = 200)
-{
-    QTimer::singleShot(0, [inspect = std::move(inspect), triesLeft]() mutable {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr) {
-            if (triesLeft > 0)
-                WhenModalShown(std::move(inspect), triesLeft - 1);
-            return;
-        }
-        inspect(modal);
-        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog != nullptr && dialog->isVisible())
-            dialog->reject();
-    });
-}
 
 void PressEscape(QWidget& form)
 {
@@ -390,7 +359,7 @@ TEST_F(RangeCalibrationTest, TheHiddenMenuItemOpensTheWindowForAWholeVoltageCali
 TEST_F(RangeCalibrationTest, AResistanceCalibrationMeasuresUncorrectedThenWritesTheRatio)
 {
     TData& data = Link();
-    auto form = Open(&data);
+    auto form = Open<Form>(&data);
     Start(*form, 8); // 500 ohm: every input four-wire
     std::vector<Bytes8> setUp;
     Append(setUp, NastavRozsahRequests(8, 2));
@@ -455,7 +424,7 @@ TEST_F(RangeCalibrationTest, TheGainMustLieWithin0And4AndItsNumeratorIsRoundedAf
         SCOPED_TRACE(c.entry);
         TData& data = Relink();
         const Constants factory = Record(0, c.range);
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         VoltageCalibration(*form, c.range, c.zero, c.gain, QString::fromUtf8(c.entry));
         EXPECT_EQ(form->CalibrationState(), Form::Idle);
         if (c.offset == 0) {
@@ -489,7 +458,7 @@ TEST_F(RangeCalibrationTest, TheResistanceRatioMustLieWithin0And4)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
         TData& data = Relink();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Start(*form, 9);
         SimSetServiceRegister(0x8C, Packed(c.measured, 0));
         Edit(*form, "Edit2")->setText(QString::fromUtf8(c.entry));
@@ -539,7 +508,7 @@ TEST_F(RangeCalibrationTest, TheEnteredValueTakesAPointOrACommaBeforeItsLastChar
         SCOPED_TRACE(std::string(c.entry) + " " + c.locale.name().toStdString());
         LocaleScope locale(c.locale);
         TData& data = Relink();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         if (c.resistance) {
             Start(*form, 6);
             Edit(*form, "Edit2")->setText(QString::fromUtf8(c.entry));
@@ -570,7 +539,7 @@ TEST_F(RangeCalibrationTest, AFailedReadingCancelsWithTheDriversText)
         SCOPED_TRACE(c.step);
         TData& data = Relink();
         const QString text = DriverText(ComVelnet, 1);
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Start(*form, c.range);
         QStringList memo = Started(c.range);
         if (!c.zeroStep && c.range <= 5) {
@@ -594,7 +563,7 @@ TEST_F(RangeCalibrationTest, AFailedWriteKeepsTheStepForAnotherPotvrzeni)
     // Voltage: the zero reading stays, and only the gain step is repeated.
     {
         TData& data = Link();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         SimSetServiceRegister(0x82, 0x80000 - 40);
         Start(*form, 1);
         Button(*form, "Button2")->click();
@@ -623,7 +592,7 @@ TEST_F(RangeCalibrationTest, AFailedWriteKeepsTheStepForAnotherPotvrzeni)
     for (int failAt : {1, 22}) {
         SCOPED_TRACE(failAt);
         TData& data = Relink();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Start(*form, 7);
         Edit(*form, "Edit2")->setText(QStringLiteral("200"));
         SimClearLog();
@@ -640,7 +609,7 @@ TEST_F(RangeCalibrationTest, AFailedWriteKeepsTheStepForAnotherPotvrzeni)
     // A read-back that differs shows its own text.
     {
         TData& data = Relink();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Start(*form, 7);
         Edit(*form, "Edit2")->setText(QStringLiteral("200"));
         SimCorruptReadBack(7, 16 * 7 + 4);
@@ -655,7 +624,7 @@ TEST_F(RangeCalibrationTest, ARangeSetUpThatFailsStaysIdle)
     for (bool readBack : {false, true}) {
         SCOPED_TRACE(readBack ? "read-back" : "exchange");
         TData& data = Relink();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         if (readBack)
             SimCorruptReadBack(5, 0x80);
         else
@@ -670,7 +639,7 @@ TEST_F(RangeCalibrationTest, ARangeSetUpThatFailsStaysIdle)
 TEST_F(RangeCalibrationTest, WithoutALinkEveryButtonAndTickShowsTheLinkText)
 {
     TData data; // not connected
-    auto form = Open(&data);
+    auto form = Open<Form>(&data);
     StatusRecorder recorder(form->StatusPanel());
     for (const char* name : {"Button1", "Button2", "Button4", "Button5", "Button6"})
         Button(*form, name)->click();
@@ -682,7 +651,7 @@ TEST_F(RangeCalibrationTest, WithoutALinkEveryButtonAndTickShowsTheLinkText)
 
     // Without TData nothing at all happens.
     recorder.Clear();
-    auto bare = Open(nullptr);
+    auto bare = Open<Form>(nullptr);
     for (const char* name : {"Button1", "Button2", "Button4", "Button5", "Button6"})
         Button(*bare, name)->click();
     bare->Timer1Timer();
@@ -696,7 +665,7 @@ TEST_F(RangeCalibrationTest, WithoutALinkEveryButtonAndTickShowsTheLinkText)
 TEST_F(RangeCalibrationTest, TheTimerShowsTheLiveValueWithItsDecimals)
 {
     TData& data = Link();
-    auto form = Open(&data);
+    auto form = Open<Form>(&data);
     QLineEdit* live = Edit(*form, "Edit3");
     const struct {
         QLocale locale;
@@ -750,7 +719,7 @@ TEST_F(RangeCalibrationTest, WhileAProcedureRunsButtonsDoNothingTheTimerReadsAnd
     for (bool titleBar : {false, true}) {
         SCOPED_TRACE(titleBar ? "closed by the title bar" : "Cancel");
         TData& data = Relink();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Start(*form, 0);
         SimClearLog();
         int step = 0;
@@ -812,7 +781,7 @@ TEST_F(CalibratorRunTest, EachButtonActsOnlyInItsState)
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.button) + " in state " + std::to_string(row.from));
         TData& data = Relink();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Edit(*form, "Edit2")->setText(QStringLiteral("30"));
         switch (row.from) {
         case Form::VoltageZero:
@@ -868,7 +837,7 @@ TEST_F(CalibratorRunTest, EachButtonActsOnlyInItsState)
 TEST_F(CalibratorRunTest, TheAutomaticRunCalibratesTheSixVoltageRangesAndResumesAfterAFailedWrite)
 {
     TData& data = Link();
-    auto form = Open(&data);
+    auto form = Open<Form>(&data);
     Button(*form, "Button5")->click();
     ASSERT_EQ(form->CalibrationState(), Form::AutoRun);
     EXPECT_EQ(MemoLines(*form), (QStringList{Form::IdlePrompt, "", Form::AutoRunHeader, "", Form::FixturePrompt}));
@@ -965,7 +934,7 @@ TEST_F(CalibratorRunTest, AFailedReadingOrMeasuredValueEndsTheAutomaticRun)
     // A reading fails: its text, the cancel lines, and the output left on.
     {
         TData& data = Link();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Button(*form, "Button5")->click();
         SettleCalibratorInWaits(*form);
         SimFailCommand(2, 0x82, 1, 1);
@@ -981,7 +950,7 @@ TEST_F(CalibratorRunTest, AFailedReadingOrMeasuredValueEndsTheAutomaticRun)
     // Readings that give no constants: the measured-value error, nothing written.
     {
         TData& data = Relink();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Button(*form, "Button5")->click();
         SimSetServiceRegister(0x82, 0x80000);
         const Constants factory = Record(0, 0);
@@ -1000,7 +969,7 @@ TEST_F(CalibratorRunTest, ACalibratorThatCannotBeOpenedOrResetLeavesTheWindowIdl
         // No device: two opens a second apart.
         {
             TData& data = Relink();
-            auto form = Open(&data);
+            auto form = Open<Form>(&data);
             const QByteArray device = qgetenv("RZ_COM1");
             qputenv("RZ_COM1", "/nonexistent/ttyRZ");
             const std::size_t sleeps = clock_.Sleeps().size();
@@ -1016,7 +985,7 @@ TEST_F(CalibratorRunTest, ACalibratorThatCannotBeOpenedOrResetLeavesTheWindowIdl
         // An instrument that does not identify itself: the port stays open.
         {
             TData& data = Relink();
-            auto form = Open(&data);
+            auto form = Open<Form>(&data);
             calibrator_.Calibrator().SetIdentificationReply("SHORT");
             Button(*form, button)->click();
             calibrator_.Calibrator().SetIdentificationReply(std::string(simcal::SimCalibrator::DefaultIdentification));
@@ -1038,7 +1007,7 @@ TEST_F(CalibratorRunTest, TheCalibratorPortClosesWhicheverWayTheWindowCloses)
     for (const auto& [name, close] : routes) {
         SCOPED_TRACE(name);
         TData& data = Relink();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Button(*form, "Button5")->click();
         ASSERT_NE(CalibratorPort, ClosedPort);
         close(*form);
@@ -1048,7 +1017,7 @@ TEST_F(CalibratorRunTest, TheCalibratorPortClosesWhicheverWayTheWindowCloses)
     // Destroyed with the port open, as when its owner goes.
     {
         TData& data = Relink();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Button(*form, "Button6")->click();
         ASSERT_NE(CalibratorPort, ClosedPort);
         form.reset();

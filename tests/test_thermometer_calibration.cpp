@@ -11,6 +11,7 @@
 #include "SimLink.h"
 #include "StatusRecorder.h"
 #include "VirtualClock.h"
+#include "WindowTest.h"
 
 #include "calibration/CalibrationWindows.h"
 #include "calibration/KalibraceIT.h"
@@ -66,14 +67,6 @@ std::vector<Bytes8> CalibrationRequests(std::int32_t numerator)
     return ExpectedAll(r);
 }
 
-QStringList MemoLines(QWidget& form)
-{
-    return form.findChild<QPlainTextEdit*>("Memo1")->toPlainText().split(u'\n');
-}
-
-QPushButton* Button(QWidget& form, const char* name) { return form.findChild<QPushButton*>(name); }
-QLineEdit* Edit2(QWidget& form) { return form.findChild<QLineEdit*>("Edit2"); }
-
 class ThermometerTest : public SimTest {
 protected:
     void SetUp() override
@@ -82,44 +75,17 @@ protected:
         SimReset();
     }
 
-    // The window with TData, shown; its timer is stopped so that only the
-    // ticks a test asks for poll the module.
-    std::unique_ptr<Form> Open(TData* data)
-    {
-        auto form = std::make_unique<Form>();
-        form->Data = data;
-        form->show();
-        form->Timer1->stop();
-        return form;
-    }
-
     // "Kalibrace", the entry, "Potvrzení".
     void Calibrate(Form& form, const QString& entry)
     {
         Button(form, "Button1")->click();
-        Edit2(form)->setText(entry);
+        Edit(form, "Edit2")->setText(entry);
         SimClearLog();
         Button(form, "Button2")->click();
     }
 
     VirtualClock clock_;
 };
-
-// Runs inspect on the modal window as soon as it is shown, then closes it.
-void WhenModalShown(std::function<void(QWidget*)> inspect, int triesLeft = 200)
-{
-    QTimer::singleShot(0, [inspect = std::move(inspect), triesLeft]() mutable {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr) {
-            if (triesLeft > 0)
-                WhenModalShown(std::move(inspect), triesLeft - 1);
-            return;
-        }
-        inspect(modal);
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-    });
-}
 
 } // namespace
 
@@ -131,7 +97,7 @@ TEST_F(ThermometerTest, TheWindowAsCreated)
     EXPECT_TRUE(form.windowFlags() & Qt::WindowSystemMenuHint);
     EXPECT_EQ(form.findChild<QLabel*>("Label2")->text(), QStringLiteral("Zadaná hodnota [°C]"));
     EXPECT_EQ(form.findChild<QLabel*>("Label3")->text(), QStringLiteral("Pokyn"));
-    EXPECT_EQ(Edit2(form)->text(), QStringLiteral("20,0"));
+    EXPECT_EQ(Edit(form, "Edit2")->text(), QStringLiteral("20,0"));
     const std::pair<const char*, const char*> buttons[] = {
         {"Button1", "Kalibrace"}, {"Button2", "Potvrzení"}, {"Button4", "Zrušit"}, {"Button3", "Cancel"}};
     for (const auto& [name, caption] : buttons)
@@ -168,7 +134,7 @@ TEST_F(ThermometerTest, TheHiddenMenuItemOpensTheWindowForAWholeCalibration)
         form->Timer1->stop();
         StatusRecorder recorder(form->StatusPanel());
         Button(*form, "Button1")->click();
-        Edit2(*form)->setText(QStringLiteral("30,0"));
+        Edit(*form, "Edit2")->setText(QStringLiteral("30,0"));
         SimClearLog();
         Button(*form, "Button2")->click();
         EXPECT_EQ(recorder.Texts(), (QStringList{" ", Form::MeasuringText, " ", Form::WritingText, " "}));
@@ -195,7 +161,7 @@ TEST_F(ThermometerTest, TheWordsOfAKnownGainAndWhereMessagesAreProcessed)
     TData& data = Link();
     SimSetServiceRegister(0x6D, 1000);
     SimSetServiceRegister(0x70, 500);
-    auto form = Open(&data);
+    auto form = Open<Form>(&data);
     std::vector<int> processedAt;
     clock_.OnProcessMessages([&] { processedAt.push_back(SimRequestCount()); });
     Calibrate(*form, QStringLiteral("25.0"));
@@ -237,7 +203,7 @@ TEST_F(ThermometerTest, TheEnteredTemperatureTakesAPointOrACommaInEitherLocale)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
         LocaleScope locale(c.locale);
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         const std::size_t sleeps = clock_.Sleeps().size();
         Calibrate(*form, QString::fromUtf8(c.entry));
         if (c.numerator != 0) {
@@ -278,7 +244,7 @@ TEST_F(ThermometerTest, TheGainMustLieWithin0And4)
         Link();
         SimSetServiceRegister(0x6D, c.a);
         SimSetServiceRegister(0x70, c.b);
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Calibrate(*form, QString::fromUtf8(c.entry));
         if (c.accepted) {
             EXPECT_EQ(SentRequests(), CalibrationRequests(c.numerator));
@@ -299,7 +265,7 @@ TEST_F(ThermometerTest, AFailedReadingEndsTheCalibrationWithItsText)
         SCOPED_TRACE(reading);
         SimReset();
         TData& data = Link();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Button(*form, "Button1")->click();
         SimFailSend(reading, 1, 1);
         StatusRecorder recorder(form->StatusPanel());
@@ -322,9 +288,9 @@ TEST_P(ThermometerWriteFailure, KeepsTheStateForAnotherTry)
     TData& data = Link();
     SimSetServiceRegister(0x6D, 1000);
     SimSetServiceRegister(0x70, 500);
-    auto form = Open(&data);
+    auto form = Open<Form>(&data);
     Button(*form, "Button1")->click();
-    Edit2(*form)->setText(QStringLiteral("25"));
+    Edit(*form, "Edit2")->setText(QStringLiteral("25"));
     SimClearLog();
     SimFailSend(exchange, 3, 3);
     StatusRecorder recorder(form->StatusPanel());
@@ -352,7 +318,7 @@ TEST_F(ThermometerTest, AConstantReadBackThatDiffersCancels)
         SimReset();
         TData& data = Link();
         SimCorruptReadBack(6, address);
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Calibrate(*form, QStringLiteral("20"));
         EXPECT_EQ(SimRequestCount(), 11 + address / 4);
         EXPECT_EQ(MemoLines(*form), AfterKalibrace + QStringList{Form::VerificationError} + CancelLines());
@@ -363,7 +329,7 @@ TEST_F(ThermometerTest, AConstantReadBackThatDiffersCancels)
 TEST_F(ThermometerTest, EachButtonActsOnlyInItsState)
 {
     TData& data = Link();
-    auto form = Open(&data);
+    auto form = Open<Form>(&data);
     // "Potvrzení" and "Zrušit" in Idle do nothing.
     Button(*form, "Button2")->click();
     Button(*form, "Button4")->click();
@@ -395,7 +361,7 @@ TEST_F(ThermometerTest, EachButtonActsOnlyInItsState)
 TEST_F(ThermometerTest, WithoutALinkEveryButtonAndTickShowsTheLinkText)
 {
     TData data; // not connected
-    auto form = Open(&data);
+    auto form = Open<Form>(&data);
     StatusRecorder recorder(form->StatusPanel());
     for (const char* name : {"Button1", "Button2", "Button4"})
         Button(*form, name)->click();
@@ -407,7 +373,7 @@ TEST_F(ThermometerTest, WithoutALinkEveryButtonAndTickShowsTheLinkText)
 
     // Without TData nothing at all happens.
     recorder.Clear();
-    auto bare = Open(nullptr);
+    auto bare = Open<Form>(nullptr);
     for (const char* name : {"Button1", "Button2", "Button4"})
         Button(*bare, name)->click();
     bare->Timer1Timer();
@@ -419,7 +385,7 @@ TEST_F(ThermometerTest, WithoutALinkEveryButtonAndTickShowsTheLinkText)
 TEST_F(ThermometerTest, TheTimerPollsInputZeroAndShowsOnlyFailures)
 {
     TData& data = Link();
-    auto form = Open(&data);
+    auto form = Open<Form>(&data);
     SimFailSend(1, 1, 1);
     form->Timer1Timer();
     const QString failure = QStringLiteral(" ") + DriverText(ComVelnet, 1);
@@ -448,9 +414,9 @@ TEST_F(ThermometerTest, ButtonsTicksAndACloseWaitWhileTheCalibrationRuns)
         SCOPED_TRACE(titleBar ? "closed by the title bar" : "Cancel");
         SimReset();
         TData& data = Link();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Button(*form, "Button1")->click();
-        Edit2(*form)->setText(QStringLiteral("20"));
+        Edit(*form, "Edit2")->setText(QStringLiteral("20"));
         SimClearLog();
         bool acted = false;
         clock_.OnProcessMessages([&] {

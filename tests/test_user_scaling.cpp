@@ -10,6 +10,7 @@
 #include "SimLink.h"
 #include "StatusRecorder.h"
 #include "VirtualClock.h"
+#include "WindowTest.h"
 
 #include "core/Nxxx639.h"
 #include "windows/SettingsDialog.h"
@@ -33,23 +34,8 @@
 
 namespace {
 
-using Phase = SettingsDialog::Phase;
 using Bytes8 = std::array<std::uint8_t, 8>;
 
-QString Read(int n) { return SettingsDialog::ProgressText(Phase::Reading, n); }
-QString Write(int n) { return SettingsDialog::ProgressText(Phase::Writing, n); }
-QString Verify(int n) { return SettingsDialog::ProgressText(Phase::Verifying, n); }
-
-template <class T>
-T* Child(QWidget* form, const QString& name)
-{
-    auto* child = form->findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name.toStdString();
-    return child;
-}
-
-QLineEdit* Edit(QWidget* form, int n) { return Child<QLineEdit>(form, QStringLiteral("Edit%1").arg(n)); }
-QPushButton* Button(QWidget* form, int n) { return Child<QPushButton>(form, QStringLiteral("Button%1").arg(n)); }
 // Edit1..Edit8 hold Q of inputs 0..7, Edit9..Edit16 K.
 QLineEdit* QEdit(QWidget* form, int ch) { return Edit(form, 1 + ch); }
 QLineEdit* KEdit(QWidget* form, int ch) { return Edit(form, 9 + ch); }
@@ -77,13 +63,7 @@ protected:
         Link();
     }
 
-    std::unique_ptr<TFormPrepocetAIN> Open()
-    {
-        auto dialog = std::make_unique<TFormPrepocetAIN>();
-        dialog->Data = &data_;
-        dialog->show();
-        return dialog;
-    }
+    std::unique_ptr<TFormPrepocetAIN> Open() { return Show<TFormPrepocetAIN>(&data_); }
 
     VirtualClock clock_;
 };
