@@ -10,6 +10,7 @@
 // expected sheets were worked out from the same table by
 // tests/data/make_calibration_sheets.py, and a few of their lines by hand here.
 
+#include "CalibrationTest.h"
 #include "LocaleScope.h"
 #include "PrintTo.h"
 #include "SimCalibratorPort.h"
@@ -127,7 +128,7 @@ QStringList RangeLines(int from)
     return lines;
 }
 
-QStringList DoneLines() { return {"", Form::SheetDoneLine, "", Form::SeparatorLine, "", Form::IdlePrompt}; }
+QStringList DoneLines() { return ClosingLines<Form>(Form::SheetDoneLine); }
 
 class SheetTest : public SimTest {
 protected:

@@ -9,6 +9,7 @@
 // be opened or reset, the live value, a procedure the operator presses
 // buttons in or closes, and the port closed by every way the window closes.
 
+#include "CalibrationTest.h"
 #include "LocaleScope.h"
 #include "PrintTo.h"
 #include "SimCalibratorPort.h"
@@ -62,26 +63,6 @@ void Append(std::vector<Bytes8>& out, const std::vector<ModuleRequest>& requests
     out.insert(out.end(), more.begin(), more.end());
 }
 
-ModuleRequest Word(std::uint16_t address, std::uint32_t value)
-{
-    return WriteBlockWord(address, static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8 & 0xFF));
-}
-
-std::vector<ModuleRequest> NastavRozsahRequests(std::uint8_t range, std::uint8_t connection)
-{
-    std::vector<ModuleRequest> r = {BeginBlockWrite(5)};
-    for (std::uint16_t i = 0; i < 8; ++i) {
-        r.push_back(WriteBlockWord(16 * i, range, connection));
-        r.push_back(WriteBlockWord(16 * i + 2, 1, 0));
-    }
-    r.push_back(WriteBlockWord(0x80, 8, 0));
-    r.push_back(EndBlockWrite(5));
-    for (std::uint16_t i = 0; i < 8; ++i)
-        r.push_back(ReadBlockDWord(16 * i, 5));
-    r.push_back(ReadBlockDWord(0x80, 5));
-    return r;
-}
-
 struct Constants {
     std::uint32_t offset, numerator, denominator;
     int decimals;
@@ -94,17 +75,7 @@ std::ostream& operator<<(std::ostream& os, const Constants& c)
 
 std::vector<ModuleRequest> ZapisKonstantyRequests(int input, int range, const Constants& c)
 {
-    const auto block = static_cast<std::uint16_t>(7 + input);
-    const auto a = static_cast<std::uint16_t>(16 * range);
-    std::vector<ModuleRequest> r = {BeginBlockWrite(block),          Word(a, c.offset),
-                                    Word(a + 2, c.offset >> 16),     Word(a + 4, c.numerator),
-                                    Word(a + 6, c.numerator >> 16),  Word(a + 8, c.denominator),
-                                    Word(a + 10, c.denominator >> 16), Word(a + 12, static_cast<std::uint32_t>(c.decimals))};
-    for (std::uint16_t b = 7; b <= 14; ++b)
-        r.push_back(EndBlockWrite(b));
-    for (std::uint16_t at : {0, 4, 8, 12})
-        r.push_back(ReadBlockDWord(a + at, block));
-    return r;
+    return ::ZapisKonstantyRequests(input, range, c.offset, c.numerator, c.denominator, c.decimals);
 }
 
 // The constants of a range as the module holds them.
@@ -147,8 +118,8 @@ double ServiceValue(int reg)
     return DecodeValue(v & 0xFF, v >> 8 & 0xFF, v >> 16 & 0xFF, v >> 24 & 0xFF);
 }
 
-QStringList CancelLines() { return {"", Form::CancelLine, "", Form::SeparatorLine, "", Form::IdlePrompt}; }
-QStringList SuccessLines() { return {"", Form::SuccessLine, "", Form::SeparatorLine, "", Form::IdlePrompt}; }
+QStringList CancelLines() { return ClosingLines<Form>(Form::CancelLine); }
+QStringList SuccessLines() { return ClosingLines<Form>(Form::SuccessLine); }
 // The memo after "Kalibrace" on a range.
 QStringList Started(int range)
 {
@@ -362,7 +333,7 @@ TEST_F(RangeCalibrationTest, AResistanceCalibrationMeasuresUncorrectedThenWrites
     auto form = Open<Form>(&data);
     Start(*form, 8); // 500 ohm: every input four-wire
     std::vector<Bytes8> setUp;
-    Append(setUp, NastavRozsahRequests(8, 2));
+    Append(setUp, NastavRozsahRequests(8, 2, 1));
     EXPECT_EQ(SentRequests(), setUp);
     SimSetInputSignal(0, 420.0);
 

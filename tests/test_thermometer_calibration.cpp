@@ -5,6 +5,7 @@
 // verification, the buttons in each state, the link poll, and a calibration
 // that the operator presses buttons in or closes while it runs.
 
+#include "CalibrationTest.h"
 #include "LocaleScope.h"
 #include "PrintTo.h"
 #include "SimControl.h"
@@ -46,13 +47,8 @@ const QString LinkText = QStringLiteral(" Připojení k modulu není inicializov
 
 // What the memo holds after the prompt of "Kalibrace", by outcome.
 const QStringList AfterKalibrace = {Form::IdlePrompt, "", Form::SeparatorLine, "", Form::TemperaturePrompt};
-QStringList CancelLines() { return {"", Form::CancelLine, "", Form::SeparatorLine, "", Form::IdlePrompt}; }
-QStringList SuccessLines() { return {"", Form::SuccessLine, "", Form::SeparatorLine, "", Form::IdlePrompt}; }
-
-ModuleRequest Word(std::uint16_t address, std::uint16_t value)
-{
-    return WriteBlockWord(address, static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8));
-}
+QStringList CancelLines() { return ClosingLines<Form>(Form::CancelLine); }
+QStringList SuccessLines() { return ClosingLines<Form>(Form::SuccessLine); }
 
 // The thirteen requests of a calibration that writes these constants.
 std::vector<Bytes8> CalibrationRequests(std::int32_t numerator)
@@ -60,8 +56,8 @@ std::vector<Bytes8> CalibrationRequests(std::int32_t numerator)
     const auto n = static_cast<std::uint32_t>(numerator);
     const std::vector<ModuleRequest> r = {
         ReadServiceRegister(0x6D), ReadServiceRegister(0x70), BeginBlockWrite(6),
-        Word(0, 0),                Word(2, 0),                Word(4, n & 0xFFFF),
-        Word(6, n >> 16),          Word(8, 0xE100),           Word(10, 0x05F5),
+        WriteWord(0, 0),           WriteWord(2, 0),           WriteWord(4, n & 0xFFFF),
+        WriteWord(6, n >> 16),     WriteWord(8, 0xE100),      WriteWord(10, 0x05F5),
         EndBlockWrite(6),          ReadBlockDWord(0, 6),      ReadBlockDWord(4, 6),
         ReadBlockDWord(8, 6)};
     return ExpectedAll(r);
