@@ -2,6 +2,7 @@
 // the simulated driver libraries: what reaches the driver, what the dialog
 // shows, and what TData holds after each outcome.
 #include "PrintTo.h"
+#include "SettingsFile.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
@@ -696,8 +697,6 @@ TEST_F(ConnectionDialog, CancelClosesTheDialogAndLeavesTheLinkOpen)
 // The main window's "&Připojení" and the close of the program with a link open.
 
 namespace {
-
-void RemoveSettingsFile() { QFile::remove(SettingsFilePath()); }
 
 // Acts on the connection dialog once the menu command shows it modally, then
 // presses its "Cancel".

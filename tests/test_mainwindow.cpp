@@ -1,5 +1,6 @@
 // The main window: menu, status bar, start-up and shutdown with the settings
 // file, the window commands, the About box and the help document.
+#include "SettingsFile.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "WindowTest.h"
@@ -41,18 +42,6 @@ const QStringList WindowItems = {
     "Analogovvstupyservis1", "OkamAIN2", "OkamCNT", "Kompartory2", "OkamDIN2", "OkamDOUT1", "Statusregistr1",
 };
 
-void removeSettings()
-{
-    QDir().rmdir(SettingsFilePath());
-    QFile::remove(SettingsFilePath());
-}
-
-QByteArray readSettings()
-{
-    QFile file(SettingsFilePath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QAction* action(const QWidget& form, const char* name)
 {
     auto* a = form.findChild<QAction*>(QString::fromLatin1(name));
@@ -73,12 +62,12 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        removeSettings();
+        RemoveSettingsFile();
         TForm1::SetDataAllocator({});
     }
     void TearDown() override
     {
-        removeSettings();
+        RemoveSettingsFile();
         TForm1::SetDataAllocator({});
         platform::SetOpenHandler({});
         for (const QString& item : WindowItems)
@@ -295,7 +284,7 @@ TEST_F(MainWindowTest, KonecWritesTheSettingsFileAndFreesTheRecord)
     action(form, "Konec2")->trigger();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.Data, nullptr);
-    EXPECT_EQ(readSettings(), QByteArray("[P\xF8ipojen\xED]\r\nRozhran\xED=COMx\r\nAdresa=1\r\nRychlost=9600\r\n\r\n"
+    EXPECT_EQ(ReadSettingsFile(), QByteArray("[P\xF8ipojen\xED]\r\nRozhran\xED=COMx\r\nAdresa=1\r\nRychlost=9600\r\n\r\n"
                                          "[COMx]\r\n\xC8\xEDslo portu=1\r\n"));
 }
 
@@ -627,7 +616,7 @@ TEST_F(MainWindowTest, AnOpenLinkIsClosedAtTheClose)
     action(form, "Konec2")->trigger();
     EXPECT_EQ(doneCalls(handle), 1);
     EXPECT_EQ(form.Data, nullptr);
-    EXPECT_TRUE(platform::FromCp1250(readSettings()).contains(QStringLiteral("Rozhraní=COMx\r\n")));
+    EXPECT_TRUE(platform::FromCp1250(ReadSettingsFile()).contains(QStringLiteral("Rozhraní=COMx\r\n")));
 }
 
 TEST_F(MainWindowTest, TheLinkIsClosedOnlyAfterTheSettingsAreWritten)
