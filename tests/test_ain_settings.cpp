@@ -38,7 +38,7 @@
 
 namespace {
 
-using Bytes8 = std::array<std::uint8_t, 8>;
+using Bytes8 = SentRequest;
 
 constexpr int Block = AinSettingsBlock;
 

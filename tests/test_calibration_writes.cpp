@@ -22,7 +22,7 @@
 
 namespace {
 
-using Bytes8 = std::array<std::uint8_t, 8>;
+using Bytes8 = SentRequest;
 
 std::vector<int> BlockBytes(int block, int from, int count)
 {

@@ -32,7 +32,7 @@
 
 namespace {
 
-using Bytes8 = std::array<std::uint8_t, 8>;
+using Bytes8 = SentRequest;
 
 QLineEdit* AddressEdit(QWidget* d) { return Child<QLineEdit>(d, QStringLiteral("Edit1")); }
 QLabel* ParityLabel(QWidget* d) { return Child<QLabel>(d, QStringLiteral("Label4")); }

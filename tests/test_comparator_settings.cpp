@@ -45,7 +45,7 @@
 
 namespace {
 
-using Bytes8 = std::array<std::uint8_t, 8>;
+using Bytes8 = SentRequest;
 
 // n of total, rounded half up, in whole numbers.
 int Percent(int n, int total) { return (200 * n + total) / (2 * total); }

@@ -36,7 +36,7 @@
 
 namespace {
 
-using Bytes8 = std::array<std::uint8_t, 8>;
+using Bytes8 = SentRequest;
 using ByteMap = std::map<int, int>; // block-1 address -> byte
 
 QCheckBox* Box(QWidget* form, int n) { return Child<QCheckBox>(form, QStringLiteral("CheckBox%1").arg(n)); }

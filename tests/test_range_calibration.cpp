@@ -51,7 +51,7 @@
 namespace {
 
 using Form = TFormKalibrace;
-using Bytes8 = std::array<std::uint8_t, 8>;
+using Bytes8 = SentRequest;
 
 const QString LinkText = QStringLiteral(" Připojení k modulu není inicializováno.");
 const QString RefusedText = QStringLiteral(" Modul požadavek odmítl");

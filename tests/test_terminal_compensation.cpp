@@ -31,7 +31,7 @@
 
 namespace {
 
-using Bytes8 = std::array<std::uint8_t, 8>;
+using Bytes8 = SentRequest;
 
 // Edit1..Edit8 hold inputs 0..7.
 QLineEdit* InputEdit(QWidget* form, int ch) { return Edit(form, ch + 1); }

@@ -41,7 +41,7 @@
 namespace {
 
 using Form = TFormKalibraceIT;
-using Bytes8 = std::array<std::uint8_t, 8>;
+using Bytes8 = SentRequest;
 
 const QString LinkText = QStringLiteral(" Připojení k modulu není inicializováno.");
 

@@ -34,7 +34,7 @@
 
 namespace {
 
-using Bytes8 = std::array<std::uint8_t, 8>;
+using Bytes8 = SentRequest;
 
 // Edit1..Edit8 hold Q of inputs 0..7, Edit9..Edit16 K.
 QLineEdit* QEdit(QWidget* form, int ch) { return Edit(form, 1 + ch); }
