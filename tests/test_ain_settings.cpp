@@ -6,10 +6,12 @@
 
 #include "FaultSweep.h"
 #include "LocaleScope.h"
+#include "PrintTo.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
 #include "VirtualClock.h"
+#include "WindowTest.h"
 
 #include "core/Nxxx639.h"
 #include "core/WindowCommands.h"
@@ -34,35 +36,11 @@
 #include <ostream>
 #include <vector>
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
 
-using Phase = SettingsDialog::Phase;
-using Bytes8 = std::array<std::uint8_t, 8>;
-
-QString Read(int n) { return SettingsDialog::ProgressText(Phase::Reading, n); }
-QString Write(int n) { return SettingsDialog::ProgressText(Phase::Writing, n); }
-QString Verify(int n) { return SettingsDialog::ProgressText(Phase::Verifying, n); }
-const QString& NoError = SettingsDialog::NoErrorText;
-const QString& InputError = SettingsDialog::InputErrorText;
+using Bytes8 = SentRequest;
 
 constexpr int Block = AinSettingsBlock;
-
-Bytes8 Expected(const ModuleRequest& r) { return {1, r.Command, r.Sub, r.B0, r.B1, r.B2, r.B3, r.B4}; }
-
-template <class T>
-T* Child(QWidget* form, const QString& name)
-{
-    auto* child = form->findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name.toStdString();
-    return child;
-}
-
-QComboBox* Combo(QWidget* d, int n) { return Child<QComboBox>(d, QStringLiteral("ComboBox%1").arg(n)); }
-QLineEdit* Edit(QWidget* d, int n) { return Child<QLineEdit>(d, QStringLiteral("Edit%1").arg(n)); }
-QPushButton* Button(QWidget* d, int n) { return Child<QPushButton>(d, QStringLiteral("Button%1").arg(n)); }
 
 // The controls of each input, by component number.
 struct RowNumbers {
@@ -76,30 +54,14 @@ QComboBox* ConnectionCombo(QWidget* d, int ch) { return Combo(d, Rows[ch].connec
 QComboBox* KindCombo(QWidget* d, int ch) { return Combo(d, Rows[ch].kind); }
 QLineEdit* LeadEdit(QWidget* d, int ch) { return Edit(d, Rows[ch].lead); }
 
-// The operator picks an item: the selection, then the signal the operator's choice sends.
-void Choose(QComboBox* combo, int index)
-{
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
-
 // Block 5 as the module holds it.
 void SetRecord(int ch, std::array<int, 4> first, std::uint32_t numerator, std::uint32_t denominator)
 {
     const int at = 16 * ch;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         SimSetBlockByte(Block, at + i, first[static_cast<std::size_t>(i)]);
-        SimSetBlockByte(Block, at + 8 + i, static_cast<int>(numerator >> (8 * i)) & 0xFF);
-        SimSetBlockByte(Block, at + 12 + i, static_cast<int>(denominator >> (8 * i)) & 0xFF);
-    }
-}
-
-std::uint32_t ModuleDWord(int address)
-{
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | static_cast<std::uint32_t>(SimGetBlockByte(Block, address + i));
-    return v;
+    SetBlockDWord(Block, at + 8, numerator);
+    SetBlockDWord(Block, at + 12, denominator);
 }
 
 std::map<int, int> ModuleBytes(int count)
@@ -135,23 +97,14 @@ protected:
     // A fresh module of the model, the link open as a connect leaves it, an empty log.
     void Fresh(Model model)
     {
-        DisconnectSim(data_);
-        SimReset();
+        SimTest::Fresh();
         if (model == Model::Rz204)
             SimSetModel(204);
-        ASSERT_TRUE(ConnectSim(data_));
         data_.ModuleIdentity =
             QString::fromLatin1(model == Model::Rz204 ? "RZ-204   v.1.08" : "RZ-408   v.1.08");
-        SimClearLog();
     }
 
-    std::unique_ptr<TFormNastavAIN> Open()
-    {
-        auto dialog = std::make_unique<TFormNastavAIN>();
-        dialog->Data = &data_;
-        dialog->show();
-        return dialog;
-    }
+    std::unique_ptr<TFormNastavAIN> Open() { return Show<TFormNastavAIN>(&data_); }
 
     LocaleScope locale_{PointLocale};
     VirtualClock clock_;
@@ -445,8 +398,8 @@ TEST_F(AinTest, AWriteShowsItsProgressAndSendsItsWordsAndReadBacksInOrder)
     EXPECT_EQ(clock_.Sleeps().size(), sleepsBefore); // no pause after the block
     for (int ch = 0; ch < 8; ++ch) {
         EXPECT_EQ(SimGetBlockByte(Block, 16 * ch), 20 + ch);
-        EXPECT_EQ(ModuleDWord(16 * ch + 8), static_cast<std::uint32_t>(15000 + 10000 * ch));
-        EXPECT_EQ(ModuleDWord(16 * ch + 12), 10000u);
+        EXPECT_EQ(BlockDWord(Block, 16 * ch + 8), static_cast<std::uint32_t>(15000 + 10000 * ch));
+        EXPECT_EQ(BlockDWord(Block, 16 * ch + 12), 10000u);
     }
     EXPECT_EQ(SimGetBlockByte(Block, 0x80), 5);
     EXPECT_EQ(SimGetBlockByte(Block, 0x81), 0);
@@ -473,8 +426,8 @@ TEST_F(AinTest, LeadCompensationIsWrittenInTenThousandthsRoundedHalfToEven)
         LeadEdit(d.get(), 4)->setText(QString::fromLatin1(c.text));
         Button(d.get(), 5)->click();
         EXPECT_EQ(d->StatusText(), SettingsDialog::WriteDoneText); // verified without error
-        EXPECT_EQ(ModuleDWord(16 * 4 + 8), c.numerator);
-        EXPECT_EQ(ModuleDWord(16 * 4 + 12), 10000u);
+        EXPECT_EQ(BlockDWord(Block, 16 * 4 + 8), c.numerator);
+        EXPECT_EQ(BlockDWord(Block, 16 * 4 + 12), 10000u);
     }
     // Read back, the numerator shows with the locale's separator.
     LocaleScope comma(CommaLocale);
@@ -619,7 +572,7 @@ TEST_F(AinTest, FourInputModelHidesTheLastFourRowsAndStillWritesThem)
     EXPECT_EQ(d->StatusText(), SettingsDialog::WriteDoneText);
     EXPECT_EQ(SimRequestCount(), 76);
     EXPECT_EQ(SimGetBlockByte(Block, 16 * 5), 25);
-    EXPECT_EQ(ModuleDWord(16 * 7 + 8), 85000u);
+    EXPECT_EQ(BlockDWord(Block, 16 * 7 + 8), 85000u);
     EXPECT_EQ(SimGetBlockByte(Block, 0x80), 6);
 
     // The layout holds after a read; the next read shows 4.

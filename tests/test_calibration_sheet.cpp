@@ -10,10 +10,14 @@
 // expected sheets were worked out from the same table by
 // tests/data/make_calibration_sheets.py, and a few of their lines by hand here.
 
+#include "CalibrationTest.h"
+#include "LocaleScope.h"
+#include "PrintTo.h"
 #include "SimCalibratorPort.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "VirtualClock.h"
+#include "WindowTest.h"
 
 #include "calibration/CalibrationSheet.h"
 #include "calibration/Kalibrace.h"
@@ -42,8 +46,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -112,18 +114,6 @@ QByteArray ExpectedSheet(const char* name)
 // The line of input n, range r, point k in a sheet.
 int LineOf(int n, int r, int k) { return 7 + n * 111 + 3 + 18 * r + 2 + k; }
 
-QStringList MemoLines(QWidget& form) { return form.findChild<QPlainTextEdit*>("Memo1")->toPlainText().split(u'\n'); }
-QPushButton* Button(QWidget& form, const char* name) { return form.findChild<QPushButton*>(name); }
-
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(previous_); }
-
-private:
-    QLocale previous_;
-};
-
 const QStringList Prepared = {Form::IdlePrompt, "", Form::SheetHeader, "", Form::FixturePrompt};
 
 // The memo lines of the ranges from..5 of a run.
@@ -138,7 +128,7 @@ QStringList RangeLines(int from)
     return lines;
 }
 
-QStringList DoneLines() { return {"", Form::SheetDoneLine, "", Form::SeparatorLine, "", Form::IdlePrompt}; }
+QStringList DoneLines() { return ClosingLines<Form>(Form::SheetDoneLine); }
 
 class SheetTest : public SimTest {
 protected:
@@ -159,20 +149,11 @@ protected:
 
     QString SheetPath() const { return dir_.filePath(QStringLiteral("Kalibracni_list.txt")); }
 
-    std::unique_ptr<Form> Open(TData* data)
-    {
-        auto form = std::make_unique<Form>();
-        form->Data = data;
-        form->show();
-        form->Timer1->stop();
-        return form;
-    }
-
     // "Kalibrační list": the calibrator opened and reset, the state SheetRun;
     // the readings served, and also called at every processing of messages.
     std::unique_ptr<Form> Prepare(TData& data, std::function<void()> also = {})
     {
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Button(*form, "Button6")->click();
         EXPECT_EQ(form->CalibrationState(), Form::SheetRun);
         ServeReadings(*form, std::move(also));

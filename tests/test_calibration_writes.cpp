@@ -3,6 +3,8 @@
 // order, the bytes they leave, where they let window messages through, a
 // failure at every exchange, read-back differences, and the result texts.
 
+#include "CalibrationTest.h"
+#include "PrintTo.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "VirtualClock.h"
@@ -18,64 +20,9 @@
 #include <ostream>
 #include <vector>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
 
-using Bytes8 = std::array<std::uint8_t, 8>;
-
-Bytes8 Expected(const ModuleRequest& r, std::uint8_t address = 1)
-{
-    return {address, r.Command, r.Sub, r.B0, r.B1, r.B2, r.B3, r.B4};
-}
-
-std::vector<Bytes8> ExpectedAll(const std::vector<ModuleRequest>& requests)
-{
-    std::vector<Bytes8> out;
-    for (const ModuleRequest& r : requests)
-        out.push_back(Expected(r));
-    return out;
-}
-
-ModuleRequest Word(std::uint16_t address, std::uint16_t value)
-{
-    return WriteBlockWord(address, static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8));
-}
-
-std::vector<ModuleRequest> ZapisKonstantyRequests(int input, int range, std::uint32_t offset, std::uint32_t numerator,
-                                                  std::uint32_t denominator, std::uint8_t decimals)
-{
-    const auto block = static_cast<std::uint16_t>(7 + input);
-    const auto a = static_cast<std::uint16_t>(16 * range);
-    std::vector<ModuleRequest> r = {BeginBlockWrite(block),
-                                    Word(a, offset & 0xFFFF),
-                                    Word(a + 2, offset >> 16),
-                                    Word(a + 4, numerator & 0xFFFF),
-                                    Word(a + 6, numerator >> 16),
-                                    Word(a + 8, denominator & 0xFFFF),
-                                    Word(a + 10, denominator >> 16),
-                                    Word(a + 12, decimals)};
-    for (std::uint16_t b = 7; b <= 14; ++b)
-        r.push_back(EndBlockWrite(b));
-    for (std::uint16_t at : {0, 4, 8, 12})
-        r.push_back(ReadBlockDWord(a + at, block));
-    return r;
-}
-
-std::vector<ModuleRequest> NastavRozsahRequests(std::uint8_t range, std::uint8_t connection, std::uint8_t averaging)
-{
-    std::vector<ModuleRequest> r = {BeginBlockWrite(5)};
-    for (std::uint16_t i = 0; i < 8; ++i) {
-        r.push_back(WriteBlockWord(16 * i, range, connection));
-        r.push_back(WriteBlockWord(16 * i + 2, averaging, 0));
-    }
-    r.push_back(WriteBlockWord(0x80, 8, 0));
-    r.push_back(EndBlockWrite(5));
-    for (std::uint16_t i = 0; i < 8; ++i)
-        r.push_back(ReadBlockDWord(16 * i, 5));
-    r.push_back(ReadBlockDWord(0x80, 5));
-    return r;
-}
+using Bytes8 = SentRequest;
 
 std::vector<int> BlockBytes(int block, int from, int count)
 {

@@ -4,6 +4,7 @@
 // with its pause and collection time, a port that vanishes, and the
 // stand-alone simulated calibrator whose output reaches the simulated module.
 
+#include "PrintTo.h"
 #include "SimCalibratorPort.h"
 #include "SimControl.h"
 #include "SimLink.h"
@@ -29,8 +30,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -4,10 +4,12 @@
 // list offers, failures at every exchange, and the restart request.
 
 #include "FaultSweep.h"
+#include "PrintTo.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
 #include "VirtualClock.h"
+#include "WindowTest.h"
 
 #include "core/Nxxx639.h"
 #include "core/WindowCommands.h"
@@ -28,38 +30,12 @@
 #include <ostream>
 #include <vector>
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
 
-using Phase = SettingsDialog::Phase;
-using Bytes8 = std::array<std::uint8_t, 8>;
+using Bytes8 = SentRequest;
 
-QString Read(int n) { return SettingsDialog::ProgressText(Phase::Reading, n); }
-QString Write(int n) { return SettingsDialog::ProgressText(Phase::Writing, n); }
-const QString& NoError = SettingsDialog::NoErrorText;
-
-Bytes8 Expected(const ModuleRequest& r) { return {1, r.Command, r.Sub, r.B0, r.B1, r.B2, r.B3, r.B4}; }
-
-template <class T>
-T* Child(QWidget* form, const QString& name)
-{
-    auto* child = form->findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name.toStdString();
-    return child;
-}
-
-QComboBox* Combo(QWidget* d, int n) { return Child<QComboBox>(d, QStringLiteral("ComboBox%1").arg(n)); }
 QLineEdit* AddressEdit(QWidget* d) { return Child<QLineEdit>(d, QStringLiteral("Edit1")); }
-QPushButton* Button(QWidget* d, int n) { return Child<QPushButton>(d, QStringLiteral("Button%1").arg(n)); }
 QLabel* ParityLabel(QWidget* d) { return Child<QLabel>(d, QStringLiteral("Label4")); }
-
-void Choose(QComboBox* combo, int index)
-{
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
 
 // The parameters in the order the dialog reads and writes them.
 constexpr std::uint8_t Parameters[] = {63, 62, 60, 59};
@@ -88,22 +64,14 @@ const Params OldModule = {1, 4, 0, 0};
 
 class CommTest : public SimTest {
 protected:
+    // A fresh module holding OldModule, the link open again and an empty log.
     void Fresh()
     {
-        DisconnectSim(data_);
-        SimReset();
-        ASSERT_TRUE(ConnectSim(data_));
+        SimTest::Fresh();
         SetModule(OldModule);
-        SimClearLog();
     }
 
-    std::unique_ptr<TFormNastavAdr> Open()
-    {
-        auto dialog = std::make_unique<TFormNastavAdr>();
-        dialog->Data = &data_;
-        dialog->show();
-        return dialog;
-    }
+    std::unique_ptr<TFormNastavAdr> Open() { return Show<TFormNastavAdr>(&data_); }
 
     // The controls set for a write of address 12, 9600 Bd, odd parity, Modbus RTU.
     static void EditForWrite(TFormNastavAdr& d)
@@ -439,13 +407,7 @@ TEST_F(CommTest, CodesNoListOffersAreKeptAndOnlyCodesTheModuleHoldsAreWritten)
 
 class RestartTest : public SimTest {
 protected:
-    std::unique_ptr<TFormRestartModulu> Open(TData* data)
-    {
-        auto dialog = std::make_unique<TFormRestartModulu>();
-        dialog->Data = data;
-        dialog->show();
-        return dialog;
-    }
+    std::unique_ptr<TFormRestartModulu> Open(TData* data) { return Show<TFormRestartModulu>(data); }
 };
 
 TEST_F(RestartTest, WithoutALinkNothingIsSent)

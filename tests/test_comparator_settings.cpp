@@ -6,10 +6,13 @@
 // that open the three dialogs of block 15, 18 and 19.
 
 #include "FaultSweep.h"
+#include "LocaleScope.h"
+#include "PrintTo.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
 #include "VirtualClock.h"
+#include "WindowTest.h"
 
 #include "core/Hlavni.h"
 #include "core/Nxxx639.h"
@@ -40,32 +43,12 @@
 #include <ostream>
 #include <vector>
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
 
-using Phase = SettingsDialog::Phase;
-using Bytes8 = std::array<std::uint8_t, 8>;
+using Bytes8 = SentRequest;
 
-QString Read(int n) { return SettingsDialog::ProgressText(Phase::Reading, n); }
-QString Write(int n) { return SettingsDialog::ProgressText(Phase::Writing, n); }
-QString Verify(int n) { return SettingsDialog::ProgressText(Phase::Verifying, n); }
 // n of total, rounded half up, in whole numbers.
 int Percent(int n, int total) { return (200 * n + total) / (2 * total); }
-
-Bytes8 Expected(const ModuleRequest& r) { return {1, r.Command, r.Sub, r.B0, r.B1, r.B2, r.B3, r.B4}; }
-
-template <class T>
-T* Child(QWidget* form, const QString& name)
-{
-    auto* child = form->findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name.toStdString();
-    return child;
-}
-
-void Press(QWidget* form, int n) { Child<QPushButton>(form, QStringLiteral("Button%1").arg(n))->click(); }
-constexpr int Zapsat = 1, Precist = 2, Ok = 3, Cancel = 4;
 
 // Comparator k = 4 * d + t of output d on table t, its record at A = 32 * d + 8 * t.
 int K(int d, int t) { return 4 * d + t; }
@@ -109,13 +92,6 @@ QComboBox* ComboAt(QWidget* form, Column column, int d, int t)
     return Child<QComboBox>(form, NameOf(column, d, t));
 }
 
-// As the operator chooses an item.
-void Choose(QComboBox* combo, int index)
-{
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
-
 void SetWord(int address, int word)
 {
     SimSetBlockByte(ComparatorBlock, address, word & 0xFF);
@@ -125,20 +101,6 @@ int Word(int address)
 {
     return SimGetBlockByte(ComparatorBlock, address) | SimGetBlockByte(ComparatorBlock, address + 1) << 8;
 }
-
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(previous_); }
-
-private:
-    QLocale previous_;
-};
-
-const QLocale PointLocale(QLocale::English, QLocale::UnitedStates);
-const QLocale CommaLocale(QLocale::Czech, QLocale::CzechRepublic);
-
-QString Shown(const char* text) { return QString::fromLatin1(text).replace(u'.', QLocale().decimalPoint()); }
 
 // A known set of values for every comparator, typed into the controls, and
 // the words they become: limits with exact halves and with doubles a little
@@ -217,9 +179,7 @@ protected:
     // again and an empty log.
     void Fresh()
     {
-        DisconnectSim(data_);
-        SimReset();
-        ASSERT_TRUE(ConnectSim(data_));
+        SimTest::Fresh();
         Refill();
     }
 
@@ -232,13 +192,7 @@ protected:
         SimClearLog();
     }
 
-    std::unique_ptr<TFormNastavKOMP> Open()
-    {
-        auto dialog = std::make_unique<TFormNastavKOMP>();
-        dialog->Data = &data_;
-        dialog->show();
-        return dialog;
-    }
+    std::unique_ptr<TFormNastavKOMP> Open() { return Show<TFormNastavKOMP>(&data_); }
 
     VirtualClock clock_;
 };

@@ -1,6 +1,8 @@
 // The connection dialog through its real controls, the real driver layer and
 // the simulated driver libraries: what reaches the driver, what the dialog
 // shows, and what TData holds after each outcome.
+#include "PrintTo.h"
+#include "SettingsFile.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
@@ -24,31 +26,12 @@
 #include <memory>
 #include <vector>
 
-// Readable texts in failure messages.
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
 
 QString SimText(int code) { return QString::fromUtf8(SimDriverText(code)); }
 
 const QString SuccessPrefix = QStringLiteral("Připojení úspěšně inicializováno. Připojen modul   ");
 const QString InitFailurePrefix = QStringLiteral("Chyba inicializace připojení - ");
-
-std::vector<SimCall> CallsOf(int entry)
-{
-    std::vector<SimCall> calls;
-    for (int i = 0; i < SimCallCount(); ++i) {
-        SimCall call{};
-        if (SimGetCall(i, &call) && call.entry == entry)
-            calls.push_back(call);
-    }
-    return calls;
-}
-
-std::vector<std::int32_t> WordsOf(const SimCall& call)
-{
-    return std::vector<std::int32_t>(call.words, call.words + call.count);
-}
 
 std::vector<std::int32_t> Block16(std::initializer_list<std::int32_t> first)
 {
@@ -714,8 +697,6 @@ TEST_F(ConnectionDialog, CancelClosesTheDialogAndLeavesTheLinkOpen)
 // The main window's "&Připojení" and the close of the program with a link open.
 
 namespace {
-
-void RemoveSettingsFile() { QFile::remove(SettingsFilePath()); }
 
 // Acts on the connection dialog once the menu command shows it modally, then
 // presses its "Cancel".

@@ -5,6 +5,7 @@
 #include "SimLink.h"
 #include "StatusRecorder.h"
 #include "VirtualClock.h"
+#include "WindowTest.h"
 
 #include "core/Nxxx639.h"
 #include "windows/OkamCNT.h"
@@ -20,13 +21,11 @@ namespace {
 
 using Request = SentRequest;
 
-std::vector<Request> Requests() { return SentRequests(); }
-
 // Command and register of each request, for the order of a tick.
 std::vector<std::pair<int, int>> Steps()
 {
     std::vector<std::pair<int, int>> steps;
-    for (const Request& r : Requests())
+    for (const Request& r : SentRequests())
         steps.emplace_back(r[1], r[2]);
     return steps;
 }
@@ -36,9 +35,6 @@ constexpr std::pair<int, int> ReadRun{0, 0x70}, WriteRun{1, 0x70}, WriteReset{1,
 
 const Request ReadCnt0{1, 0, 0x50, 0, 0, 0, 0, 0};
 const Request ReadCnt1{1, 0, 0x51, 0, 0, 0, 0, 0};
-
-QString OkText() { return QStringLiteral(" ") + DriverText(ComVelnet, 0); }
-QString FailText(int code) { return QStringLiteral(" ") + DriverText(ComVelnet, code); }
 
 class Counters : public SimTest {
 protected:
@@ -53,9 +49,7 @@ protected:
     {
         if (connected)
             Link();
-        w_->Data = &data_;
-        w_->show();
-        w_->Timer1->stop();
+        w_ = ::Open(std::move(w_), &data_);
     }
 
     // A first tick that learns the run state, then a clean log.
@@ -67,10 +61,10 @@ protected:
         SimClearLog();
     }
 
-    QPushButton* Button(int n) { return w_->findChild<QPushButton*>(QStringLiteral("Button%1").arg(n)); }
-    QLineEdit* Edit(int n) { return w_->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(n)); }
+    QPushButton* Button(int n) { return ::Button(w_.get(), n); }
+    QLineEdit* Edit(int n) { return ::Edit(w_.get(), n); }
     QString Value(int counter) { return w_->findChild<QLabel*>(QStringLiteral("Label%1").arg(3 + counter))->text(); }
-    QString Status() { return w_->findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text(); }
+    QString Status() { return Panel(w_.get())->text(); }
 
     VirtualClock clock_;
     std::unique_ptr<TFormOkamCNT> w_;
@@ -89,7 +83,7 @@ TEST_F(Counters, TheFirstTickTakesTheRunStateOnceThenReadsBothCounters)
     SimSetRegister(0x51, 0x12345678u);
     w_->Timer1Timer();
 
-    EXPECT_EQ(Requests(), std::vector<Request>({{1, 0, 0x70, 0, 0, 0, 0, 0}, ReadCnt0, ReadCnt1}));
+    EXPECT_EQ(SentRequests(), std::vector<Request>({{1, 0, 0x70, 0, 0, 0, 0, 0}, ReadCnt0, ReadCnt1}));
     EXPECT_EQ(Button(1)->text(), QStringLiteral("Start"));
     EXPECT_EQ(Button(2)->text(), QStringLiteral("Stop"));
     EXPECT_EQ(Value(0), QStringLiteral("4294967295"));
@@ -102,7 +96,7 @@ TEST_F(Counters, TheFirstTickTakesTheRunStateOnceThenReadsBothCounters)
     SimSetRegister(0x70, 0b01);
     SimClearLog();
     w_->Timer1Timer();
-    EXPECT_EQ(Requests(), std::vector<Request>({ReadCnt0, ReadCnt1}));
+    EXPECT_EQ(SentRequests(), std::vector<Request>({ReadCnt0, ReadCnt1}));
     EXPECT_EQ(Button(1)->text(), QStringLiteral("Start"));
 }
 
@@ -113,13 +107,13 @@ TEST_F(Counters, StartWritesTheRunBitsOfBothCaptions)
     EXPECT_EQ(Button(1)->text(), QStringLiteral("Stop"));
     EXPECT_EQ(SimRequestCount(), 0);
     w_->Timer1Timer();
-    EXPECT_EQ(Requests(), std::vector<Request>({{1, 1, 0x70, 0, 0b11, 0, 0, 0}, ReadCnt0, ReadCnt1}));
+    EXPECT_EQ(SentRequests(), std::vector<Request>({{1, 1, 0x70, 0, 0b11, 0, 0, 0}, ReadCnt0, ReadCnt1}));
 
     SimClearLog();
     Button(2)->click();
     EXPECT_EQ(Button(2)->text(), QStringLiteral("Start"));
     w_->Timer1Timer();
-    EXPECT_EQ(Requests()[0], Request({1, 1, 0x70, 0, 0b01, 0, 0, 0}));
+    EXPECT_EQ(SentRequests()[0], Request({1, 1, 0x70, 0, 0b01, 0, 0, 0}));
 }
 
 TEST_F(Counters, StartPressedTwiceBeforeATickWritesTheCaptionsAsTheyStand)
@@ -129,7 +123,7 @@ TEST_F(Counters, StartPressedTwiceBeforeATickWritesTheCaptionsAsTheyStand)
     Button(1)->click();
     EXPECT_EQ(Button(1)->text(), QStringLiteral("Start"));
     w_->Timer1Timer();
-    EXPECT_EQ(Requests(), std::vector<Request>({{1, 1, 0x70, 0, 0b10, 0, 0, 0}, ReadCnt0, ReadCnt1}));
+    EXPECT_EQ(SentRequests(), std::vector<Request>({{1, 1, 0x70, 0, 0b10, 0, 0, 0}, ReadCnt0, ReadCnt1}));
 }
 
 TEST_F(Counters, BothResetsMakeOneWriteAfterTheRunBits)
@@ -139,7 +133,7 @@ TEST_F(Counters, BothResetsMakeOneWriteAfterTheRunBits)
     Button(3)->click();
     Button(2)->click();
     w_->Timer1Timer();
-    EXPECT_EQ(Requests(), std::vector<Request>({{1, 1, 0x70, 0, 0b10, 0, 0, 0},
+    EXPECT_EQ(SentRequests(), std::vector<Request>({{1, 1, 0x70, 0, 0b10, 0, 0, 0},
                                                 {1, 1, 0x71, 0, 0b11, 0, 0, 0},
                                                 ReadCnt0,
                                                 ReadCnt1}));
@@ -147,7 +141,7 @@ TEST_F(Counters, BothResetsMakeOneWriteAfterTheRunBits)
     SimClearLog();
     Button(4)->click();
     w_->Timer1Timer();
-    EXPECT_EQ(Requests()[0], Request({1, 1, 0x71, 0, 0b10, 0, 0, 0}));
+    EXPECT_EQ(SentRequests()[0], Request({1, 1, 0x71, 0, 0b10, 0, 0, 0}));
 }
 
 TEST_F(Counters, StartBeforeTheFirstReadyTickHasNoEffectOnTheModule)
@@ -165,7 +159,7 @@ TEST_F(Counters, StartBeforeTheFirstReadyTickHasNoEffectOnTheModule)
     SimSetRegister(0x70, 0b00);
     w_->Timer1Timer();
     EXPECT_EQ(Button(1)->text(), QStringLiteral("Start"));
-    EXPECT_EQ(Requests(), std::vector<Request>({{1, 0, 0x70, 0, 0, 0, 0, 0},
+    EXPECT_EQ(SentRequests(), std::vector<Request>({{1, 0, 0x70, 0, 0, 0, 0, 0},
                                                 {1, 1, 0x70, 0, 0b00, 0, 0, 0},
                                                 ReadCnt0,
                                                 ReadCnt1}));
@@ -197,7 +191,7 @@ TEST_P(CounterPresets, WriteOrShowTheErrorText)
     const QString name = QStringLiteral("CNT%1").arg(c.counter);
     switch (c.outcome) {
     case PresetCase::Writes:
-        EXPECT_EQ(Requests(), std::vector<Request>({{1, 1, reg, 0, static_cast<std::uint8_t>(c.value),
+        EXPECT_EQ(SentRequests(), std::vector<Request>({{1, 1, reg, 0, static_cast<std::uint8_t>(c.value),
                                                      static_cast<std::uint8_t>(c.value >> 8),
                                                      static_cast<std::uint8_t>(c.value >> 16),
                                                      static_cast<std::uint8_t>(c.value >> 24)},
@@ -215,7 +209,7 @@ TEST_P(CounterPresets, WriteOrShowTheErrorText)
         break;
     case PresetCase::NoNumber:
         // Nothing written, and the counters are still read in this tick.
-        EXPECT_EQ(Requests(), std::vector<Request>({ReadCnt0, ReadCnt1}));
+        EXPECT_EQ(SentRequests(), std::vector<Request>({ReadCnt0, ReadCnt1}));
         EXPECT_EQ(recorder.Texts(),
                   QStringList({QStringLiteral(" Chyba hodnoty přednastavení %1").arg(name), OkText()}));
         EXPECT_EQ(clock_.Sleeps(), std::vector<int>({2000}));
@@ -226,7 +220,7 @@ TEST_P(CounterPresets, WriteOrShowTheErrorText)
     // The preset is dropped either way.
     SimClearLog();
     w_->Timer1Timer();
-    EXPECT_EQ(Requests(), std::vector<Request>({ReadCnt0, ReadCnt1}));
+    EXPECT_EQ(SentRequests(), std::vector<Request>({ReadCnt0, ReadCnt1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -281,7 +275,7 @@ TEST_F(Counters, APresetOutOfRangeLeavesTheOtherCountersPresetForTheNextTick)
     EXPECT_EQ(SimRequestCount(), 0);
 
     w_->Timer1Timer();
-    EXPECT_EQ(Requests(), std::vector<Request>({{1, 1, 0x51, 0, 7, 0, 0, 0}, ReadCnt0, ReadCnt1}));
+    EXPECT_EQ(SentRequests(), std::vector<Request>({{1, 1, 0x51, 0, 7, 0, 0, 0}, ReadCnt0, ReadCnt1}));
 }
 
 // A failure at each step of a tick with every request pending ends the tick
@@ -314,7 +308,7 @@ TEST_P(CounterStepFailures, EndTheTickThere)
     using StepList = std::vector<std::pair<int, int>>;
     const StepList all{ReadRun, WriteRun, WriteReset, Preset0, Preset1, Read0, Read1};
     EXPECT_EQ(Steps(), StepList(all.begin(), all.begin() + c.failAt));
-    EXPECT_EQ(Status(), FailText(SIM_ERR_TIMEOUT));
+    EXPECT_EQ(Status(), FailureText(SIM_ERR_TIMEOUT));
     EXPECT_EQ(Value(0), QStringLiteral("0")); // no value shown before the tick's end
     EXPECT_EQ(Value(1), QStringLiteral("0"));
     EXPECT_TRUE(w_->Timer1->isActive());
@@ -353,13 +347,13 @@ TEST_F(Counters, AButtonPressedDuringATickSetsARequestForTheNextAndNoTickRunsIns
     });
     w_->Timer1Timer();
     EXPECT_EQ(pumps, 2);
-    EXPECT_EQ(Requests(), std::vector<Request>({ReadCnt0, ReadCnt1}));
+    EXPECT_EQ(SentRequests(), std::vector<Request>({ReadCnt0, ReadCnt1}));
     EXPECT_EQ(Status(), OkText());
 
     clock_.OnProcessMessages({});
     SimClearLog();
     w_->Timer1Timer();
-    EXPECT_EQ(Requests(), std::vector<Request>({{1, 1, 0x71, 0, 0b01, 0, 0, 0}, ReadCnt0, ReadCnt1}));
+    EXPECT_EQ(SentRequests(), std::vector<Request>({{1, 1, 0x71, 0, 0b01, 0, 0, 0}, ReadCnt0, ReadCnt1}));
 }
 
 TEST_F(Counters, CancelDuringATickClosesTheWindowWhenTheTickEnds)
@@ -376,7 +370,7 @@ TEST_F(Counters, CancelDuringATickClosesTheWindowWhenTheTickEnds)
     });
     w_->Timer1Timer();
     EXPECT_TRUE(visibleAfterCancel);
-    EXPECT_EQ(Requests(), std::vector<Request>({ReadCnt0, ReadCnt1}));
+    EXPECT_EQ(SentRequests(), std::vector<Request>({ReadCnt0, ReadCnt1}));
     EXPECT_EQ(Value(1), QStringLiteral("42"));
     EXPECT_FALSE(w_->isVisible());
     EXPECT_FALSE(w_->Timer1->isActive());

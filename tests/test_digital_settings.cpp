@@ -3,10 +3,12 @@
 // they put back as read, failures at every exchange, and their text field.
 
 #include "FaultSweep.h"
+#include "PrintTo.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
 #include "VirtualClock.h"
+#include "WindowTest.h"
 
 #include "core/Nxxx639.h"
 #include "core/WindowCommands.h"
@@ -32,43 +34,10 @@
 #include <memory>
 #include <vector>
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
 
-using Phase = SettingsDialog::Phase;
-using Bytes8 = std::array<std::uint8_t, 8>;
+using Bytes8 = SentRequest;
 using ByteMap = std::map<int, int>; // block-1 address -> byte
-
-QString Read(int n) { return SettingsDialog::ProgressText(Phase::Reading, n); }
-QString Write(int n) { return SettingsDialog::ProgressText(Phase::Writing, n); }
-QString Verify(int n) { return SettingsDialog::ProgressText(Phase::Verifying, n); }
-const QString& ReadDone = SettingsDialog::ReadDoneText;
-const QString& WriteDone = SettingsDialog::WriteDoneText;
-const QString& Mismatch = SettingsDialog::VerifyMismatchText;
-const QString& NoError = SettingsDialog::NoErrorText; // the controls were read without error
-
-
-Bytes8 Expected(const ModuleRequest& r)
-{
-    return {1, r.Command, r.Sub, r.B0, r.B1, r.B2, r.B3, r.B4};
-}
-
-std::vector<Bytes8> Requests() { return SentRequests(); }
-
-template <class T>
-T* Child(QWidget* form, const QString& name)
-{
-    auto* child = form->findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name.toStdString();
-    return child;
-}
-
-QPushButton* ButtonOf(QWidget* form, const char* name)
-{
-    return Child<QPushButton>(form, QString::fromLatin1(name));
-}
 
 QCheckBox* Box(QWidget* form, int n) { return Child<QCheckBox>(form, QStringLiteral("CheckBox%1").arg(n)); }
 
@@ -108,16 +77,6 @@ std::unique_ptr<SettingsDialog> Create(Kind kind)
 const char* NameOf(Kind kind)
 {
     return kind == Kind::Din ? "NastavDIN" : kind == Kind::RezimDout ? "NastavRezimDOUT" : "NastavDOUT";
-}
-
-// A fresh module holding oldModule, with the link open again and an empty log.
-void Fresh(TData& data)
-{
-    DisconnectSim(data);
-    SimReset();
-    ASSERT_TRUE(ConnectSim(data));
-    SetModule(oldModule);
-    SimClearLog();
 }
 
 // The regions of the image that a dialog does not own hold values the module
@@ -200,16 +159,17 @@ protected:
     {
         SimTest::SetUp();
         data_.ConfigImage = ForeignImage();
-        Fresh(data_);
+        Fresh();
     }
 
-    std::unique_ptr<SettingsDialog> Open(Kind kind)
+    // A fresh module holding oldModule, with the link open again and an empty log.
+    void Fresh()
     {
-        auto dialog = Create(kind);
-        dialog->Data = &data_;
-        dialog->show();
-        return dialog;
+        SimTest::Fresh();
+        SetModule(oldModule);
     }
+
+    std::unique_ptr<SettingsDialog> Open(Kind kind) { return Show(Create(kind), &data_); }
 
     VirtualClock clock_;
 };
@@ -281,7 +241,7 @@ TEST_F(DigitalTest, WriteSendsTheStepsInOrder)
 {
     for (const WriteCase& c : WriteCases()) {
         SCOPED_TRACE(NameOf(c.kind));
-        Fresh(data_);
+        Fresh();
         const ConfigImage before = data_.ConfigImage;
         auto dialog = Open(c.kind);
         c.edit(*dialog);
@@ -296,7 +256,7 @@ TEST_F(DigitalTest, WriteSendsTheStepsInOrder)
         std::vector<Bytes8> expected;
         for (const ModuleRequest& r : c.requests)
             expected.push_back(Expected(r));
-        EXPECT_EQ(Requests(), expected);
+        EXPECT_EQ(SentRequests(), expected);
         EXPECT_EQ(processedAt, c.processedAt);
         std::vector<int> sleeps(clock_.Sleeps().begin() + static_cast<long>(sleepsBefore.size()),
                                 clock_.Sleeps().end());
@@ -324,7 +284,7 @@ TEST_F(DigitalTest, WrittenValuesComeBackInANewDialog)
     };
     for (const WriteCase& c : WriteCases()) {
         SCOPED_TRACE(NameOf(c.kind));
-        Fresh(data_);
+        Fresh();
         data_.ConfigImage = ConfigImage{};
         auto first = Open(c.kind);
         c.edit(*first);
@@ -351,7 +311,7 @@ TEST_F(DigitalTest, FailureAtEachExchangeOfAWriteStopsThereAndLeavesTheWordsBefo
         std::unique_ptr<SettingsDialog> dialog;
         const int exchanges = RunFaultSweep({
             .prepare = [&] {
-                Fresh(data_);
+                Fresh();
                 dialog = Open(c.kind);
                 c.edit(*dialog);
             },
@@ -376,7 +336,7 @@ TEST_F(DigitalTest, FailureAtEachExchangeOfAWriteStopsThereAndLeavesTheWordsBefo
                 ButtonOf(dialog.get(), "Button1")->click();
                 EXPECT_EQ(dialog->StatusText(), WriteDone);
                 ASSERT_GT(SimRequestCount(), 0);
-                EXPECT_EQ(Requests().front(), Expected(BeginBlockWrite(1)));
+                EXPECT_EQ(SentRequests().front(), Expected(BeginBlockWrite(1)));
             },
         });
         EXPECT_EQ(exchanges, static_cast<int>(c.requests.size()));
@@ -402,7 +362,7 @@ TEST_F(DigitalTest, FailureAtEachExchangeOfAReadKeepsWhatWasReadBefore)
         std::unique_ptr<SettingsDialog> dialog;
         const int exchanges = RunFaultSweep({
             .prepare = [&] {
-                Fresh(data_);
+                Fresh();
                 dialog = Open(c.kind);
             },
             .run = [&] { ButtonOf(dialog.get(), "Button2")->click(); },
@@ -437,7 +397,7 @@ TEST_F(DigitalTest, ReadBackThatDiffersIsReportedOnlyForComparedBytes)
     const std::map<Kind, int> ownByte = {{Kind::Din, 0x21}, {Kind::RezimDout, 0x22}, {Kind::Dout, 0x20}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << NameOf(c.kind) << std::hex << ", address 0x" << c.address);
-        Fresh(data_);
+        Fresh();
         const ConfigImage before = data_.ConfigImage;
         SimCorruptReadBack(DigitalIoBlock, c.address);
         auto dialog = Open(c.kind);
@@ -544,7 +504,7 @@ TEST_F(DigitalTest, ValidityTimeEntries)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.checked ? "checked, " : "unchecked, ") << '"' << c.text << '"');
-        Fresh(data_);
+        Fresh();
         auto dialog = Open(Kind::Dout);
         Box(dialog.get(), 1)->setChecked(true);
         Box(dialog.get(), 5)->setChecked(c.checked);

@@ -11,18 +11,6 @@
 
 namespace {
 
-std::vector<SimCall> CallsOf(int entry)
-{
-    std::vector<SimCall> calls;
-    SimCall c{};
-    for (int i = 0; SimGetCall(i, &c); ++i)
-        if (c.entry == entry)
-            calls.push_back(c);
-    return calls;
-}
-
-std::vector<std::int32_t> Words(const SimCall& c) { return {c.words, c.words + c.count}; }
-
 std::vector<std::uint8_t> LastRequest()
 {
     std::uint8_t b[8] = {};
@@ -93,7 +81,7 @@ TEST_F(DriverLayer, EveryTypeGetsItsOwnInitAndSetConfigArguments)
         ASSERT_EQ(inits.size(), 1u);
         EXPECT_EQ(inits[0].type, c.type);
         ASSERT_EQ(inits[0].count, c.initCount);
-        const auto words = Words(inits[0]);
+        const auto words = WordsOf(inits[0]);
         EXPECT_EQ(std::vector<std::int32_t>(words.begin(), words.begin() + c.initWords.size()), c.initWords);
         EXPECT_STREQ(inits[0].text, c.ipText);
 
@@ -103,7 +91,7 @@ TEST_F(DriverLayer, EveryTypeGetsItsOwnInitAndSetConfigArguments)
         std::vector<std::int32_t> expected{data.DriverHandle, 9600, 500, 2};
         if (c.setConfigCount == 5)
             expected.push_back(1); // the parity code reaches the Modbus driver only
-        EXPECT_EQ(Words(configs[0]), expected);
+        EXPECT_EQ(WordsOf(configs[0]), expected);
 
         const ModuleReply r = ModuleExchange(c.type, data.DriverHandle, 1, ReadModuleIdentity(0));
         EXPECT_EQ(r.Status, 0);
@@ -216,7 +204,7 @@ TEST_F(DriverLayer, ModbusCarriesTheRequestInFunction69)
     const ModuleReply r = ModuleExchange(5, link.DriverHandle, 1, ReadBlockDWord(0x80, AinSettingsBlock));
     const auto sends = CallsOf(SIM_SEND);
     ASSERT_EQ(sends.size(), 1u);
-    EXPECT_EQ(Words(sends[0]), (std::vector<std::int32_t>{1, 69, 0, 8, 1, 102, 22, 0, 0x80, 0, 5, 0}));
+    EXPECT_EQ(WordsOf(sends[0]), (std::vector<std::int32_t>{1, 69, 0, 8, 1, 102, 22, 0, 0x80, 0, 5, 0}));
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.B1, 8); // the number of measured inputs, unwrapped from the raw reply
 }

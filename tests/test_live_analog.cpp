@@ -4,9 +4,11 @@
 // point and a comma locale, the fault and break marks, a failure at every
 // exchange of a tick, and the windows shown through the main window's commands.
 #include "LocaleScope.h"
+#include "PrintTo.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "VirtualClock.h"
+#include "WindowTest.h"
 
 #include "core/Hlavni.h"
 #include "core/Nxxx639.h"
@@ -36,9 +38,6 @@
 #include <utility>
 #include <vector>
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
 
 using Request = SentRequest;
@@ -63,10 +62,6 @@ QStringList Snapshot(QWidget* w)
     return texts;
 }
 
-QLabel* Panel(QWidget* w) { return w->findChild<QLabel*>(QStringLiteral("StatusPanel0")); }
-QString OkText() { return QStringLiteral(" ") + DriverText(ComVelnet, 0); }
-QString FailText(int code) { return QStringLiteral(" ") + DriverText(ComVelnet, code); }
-
 std::uint32_t Bytes(std::uint8_t d1, std::uint8_t d2, std::uint8_t d3, std::uint8_t d4)
 {
     return d1 | std::uint32_t(d2) << 8 | std::uint32_t(d3) << 16 | std::uint32_t(d4) << 24;
@@ -83,7 +78,6 @@ void SetGroup(int group, const std::array<std::uint32_t, 4>& values)
             bytes[4 * k + i] = static_cast<std::uint8_t>(values[static_cast<std::size_t>(k)] >> (8 * i));
     SimSetServiceGroup(group, bytes);
 }
-
 
 QString InLocale(const char* pointText, bool comma)
 {
@@ -155,27 +149,8 @@ const QStringList ServiceRowNames = {"", "AIN0", "AIN1", "AIN2", "AIN3", "AIN4",
 
 class LiveAnalog : public SimTest {
 protected:
-    // Shown, with the timer stopped so that only the test ticks.
-    template <class Form>
-    std::unique_ptr<Form> Open(TData* data)
-    {
-        auto w = std::make_unique<Form>();
-        w->Data = data;
-        w->show();
-        w->Timer1->stop();
-        return w;
-    }
-
     VirtualClock clock_;
 };
-
-using WindowMaker = std::function<std::unique_ptr<LiveWindow>()>;
-
-template <class Form>
-WindowMaker Maker()
-{
-    return [] { return std::unique_ptr<LiveWindow>(new Form); };
-}
 
 // The analog values the two small windows show, one per input.
 struct ValueCase {
@@ -229,9 +204,7 @@ TEST_F(LiveAnalog, EachWindowHasItsCaptionSizesHeadersAndAGridThatTakesNoInput)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto w = c.make();
-        w->Data = &data_; // not connected: the designed layout stays
-        w->show();
+        auto w = Show(c.make(), &data_); // not connected: the designed layout stays
         EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.caption));
         EXPECT_EQ(w->size(), c.client);
         EXPECT_EQ(w->minimumSize(), c.client);
@@ -304,10 +277,7 @@ TEST_F(LiveAnalog, TheFourInputModelGetsTheShortLayoutAndEveryInputIsStillRead)
         for (const auto& id : identities) {
             SCOPED_TRACE(id.identity);
             data.ModuleIdentity = QString::fromLatin1(id.identity);
-            auto w = c.make();
-            w->Data = &data;
-            w->show();
-            w->Timer1->stop();
+            auto w = Open(c.make(), &data);
             const int client = id.shortLayout ? 204 : 284;
             EXPECT_EQ(w->size(), QSize(322, client));
             EXPECT_EQ(Grid(w.get())->geometry(), QRect(16, 16, 289, id.shortLayout ? 101 : 181));
@@ -319,10 +289,7 @@ TEST_F(LiveAnalog, TheFourInputModelGetsTheShortLayoutAndEveryInputIsStillRead)
         // Inputs 4..7 are read on the short layout too: a failure there ends
         // every tick after rows AIN0..AIN3 took this tick's values.
         data.ModuleIdentity = QStringLiteral("RZ-204   v.1.08");
-        auto w = c.make();
-        w->Data = &data;
-        w->show();
-        w->Timer1->stop();
+        auto w = Open(c.make(), &data);
         SimClearLog();
         w->Timer1Timer();
         EXPECT_EQ(SimRequestCount(), c.exchanges);
@@ -335,7 +302,7 @@ TEST_F(LiveAnalog, TheFourInputModelGetsTheShortLayoutAndEveryInputIsStillRead)
             SimClearLog();
             w->Timer1Timer();
             EXPECT_EQ(SimRequestCount(), c.failingExchange);
-            EXPECT_EQ(Panel(w.get())->text(), FailText(SIM_ERR_REFUSED));
+            EXPECT_EQ(Panel(w.get())->text(), FailureText(SIM_ERR_REFUSED));
             EXPECT_TRUE(w->Timer1->isActive());
             EXPECT_EQ(Cell(w.get(), valueColumn, 1), QStringLiteral("43.21"));
         }
@@ -375,10 +342,7 @@ TEST_F(LiveAnalog, OneTickMakesTheWindowsExchangesInOrderAtTheAddressOfTheTick)
     TData& data = Link();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto w = c.make();
-        w->Data = &data;
-        w->show();
-        w->Timer1->stop();
+        auto w = Open(c.make(), &data);
         EXPECT_EQ(w->BusAddress, 1);
         // The address is taken again at the start of every tick.
         data.Address = 9;
@@ -665,10 +629,7 @@ TEST_F(LiveAnalog, AFailureAtAnyExchangeKeepsTheLaterCellsAndTheTimerRuns)
     TData& data = Link();
     for (const FailureCase& c : FailureCases()) {
         SCOPED_TRACE(c.name);
-        auto w = c.make();
-        w->Data = &data;
-        w->show();
-        w->Timer1->stop();
+        auto w = Open(c.make(), &data);
         const int columns = Grid(w.get())->columnCount();
         auto at = [columns](int column, int row) { return row * columns + column; };
 
@@ -693,7 +654,7 @@ TEST_F(LiveAnalog, AFailureAtAnyExchangeKeepsTheLaterCellsAndTheTimerRuns)
             SimFailSend(k, SIM_ERR_TIMEOUT, 0);
             w->Timer1Timer();
             EXPECT_EQ(SimRequestCount(), k); // nothing after the failed exchange
-            EXPECT_EQ(Panel(w.get())->text(), FailText(SIM_ERR_TIMEOUT));
+            EXPECT_EQ(Panel(w.get())->text(), FailureText(SIM_ERR_TIMEOUT));
             EXPECT_TRUE(w->Timer1->isActive());
             QStringList expected = before;
             for (int e = 1; e < k; ++e)
@@ -716,10 +677,7 @@ TEST_F(LiveAnalog, CancelDuringATickClosesTheWindowOnceTheTickHasEnded)
     TData& data = Link();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto w = c.make();
-        w->Data = &data;
-        w->show();
-        w->Timer1->stop();
+        auto w = Open(c.make(), &data);
         SimClearLog();
         int pumps = 0;
         bool visibleAfterCancel = false;

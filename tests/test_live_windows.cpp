@@ -5,6 +5,7 @@
 #include "SimLink.h"
 #include "StatusRecorder.h"
 #include "VirtualClock.h"
+#include "WindowTest.h"
 
 #include "core/Nxxx639.h"
 #include "core/StatusPanels.h"
@@ -34,32 +35,13 @@ namespace {
 
 using Request = SentRequest;
 
-std::vector<Request> Requests() { return SentRequests(); }
-
-QString OkText() { return QStringLiteral(" ") + DriverText(ComVelnet, 0); }
-QString FailText(int code) { return QStringLiteral(" ") + DriverText(ComVelnet, code); }
-
 QString Text(QWidget* w, const char* name) { return w->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
 void Click(QWidget* w, const char* name) { w->findChild<QPushButton*>(QString::fromLatin1(name))->click(); }
-QLabel* Panel(QWidget* w) { return w->findChild<QLabel*>(QStringLiteral("StatusPanel0")); }
 
 class LiveWindows : public SimTest {
 protected:
-    // Shown, with the timer stopped so that only the test ticks.
-    template <class Form>
-    std::unique_ptr<Form> Open(TData* data)
-    {
-        auto w = std::make_unique<Form>();
-        w->Data = data;
-        w->show();
-        w->Timer1->stop();
-        return w;
-    }
-
     VirtualClock clock_;
 };
-
-using WindowMaker = std::function<std::unique_ptr<LiveWindow>()>;
 
 struct WindowCase {
     const char* name;
@@ -67,12 +49,6 @@ struct WindowCase {
     int interval;
     bool timerOffDuringTick;
 };
-
-template <class Form>
-WindowMaker Maker()
-{
-    return [] { return std::unique_ptr<LiveWindow>(new Form); };
-}
 
 std::vector<WindowCase> AllWindows()
 {
@@ -137,9 +113,7 @@ TEST_F(LiveWindows, WithoutTDataATickDoesNothing)
 TEST_F(LiveWindows, BeforeAnyConnectionEveryTickShowsTheLinkTextAndTheTimerRuns)
 {
     for (const WindowCase& c : AllWindows()) {
-        auto w = c.make();
-        w->Data = &data_;
-        w->show();
+        auto w = Show(c.make(), &data_);
         StatusRecorder recorder(Panel(w.get()));
         w->Timer1Timer();
         w->Timer1Timer();
@@ -153,9 +127,7 @@ TEST_F(LiveWindows, TheTimerIsOffDuringTheTickWhereTheWindowSaysSoAndOnAfterIt)
 {
     Link();
     for (const WindowCase& c : AllWindows()) {
-        auto w = c.make();
-        w->Data = &data_;
-        w->show();
+        auto w = Show(c.make(), &data_);
         // The status-0 text closes the tick; the timer state then is the one during the tick.
         std::vector<bool> activeAtText;
         SetStatusObserver([&](QLabel*, const QString&) { activeAtText.push_back(w->Timer1->isActive()); });
@@ -172,15 +144,13 @@ TEST_F(LiveWindows, AFailedExchangeShowsTheDriverTextAndSwitchesTheTimerOnAgain)
 {
     Link();
     for (const WindowCase& c : AllWindows()) {
-        auto w = c.make();
-        w->Data = &data_;
-        w->show();
+        auto w = Show(c.make(), &data_);
         SimFailSend(1, SIM_ERR_TIMEOUT, 0);
         w->Timer1Timer();
-        EXPECT_EQ(Panel(w.get())->text(), FailText(SIM_ERR_TIMEOUT)) << c.name;
+        EXPECT_EQ(Panel(w.get())->text(), FailureText(SIM_ERR_TIMEOUT)) << c.name;
         EXPECT_TRUE(w->Timer1->isActive()) << c.name;
     }
-    EXPECT_NE(FailText(SIM_ERR_TIMEOUT), OkText());
+    EXPECT_NE(FailureText(SIM_ERR_TIMEOUT), OkText());
 }
 
 TEST_F(LiveWindows, TheTimerDrivesTheTick)
@@ -199,9 +169,7 @@ TEST_F(LiveWindows, TheTimerDrivesTheTick)
 TEST_F(LiveWindows, AClosedWindowPollsNoMore)
 {
     for (const WindowCase& c : AllWindows()) {
-        auto w = c.make();
-        w->Data = &data_;
-        w->show();
+        auto w = Show(c.make(), &data_);
         ASSERT_TRUE(w->Timer1->isActive());
         w->reject();
         EXPECT_FALSE(w->isVisible()) << c.name;
@@ -245,10 +213,10 @@ TEST_F(LiveWindows, AFailureAtEachExchangeOfATickEndsItThere)
         std::function<std::unique_ptr<LiveWindow>(TData*)> open;
         int exchanges;
     } cases[] = {
-        {"StatusReg", [this](TData* d) -> std::unique_ptr<LiveWindow> { return Open<TFormStatusReg>(d); }, 1},
-        {"OkamDIN", [this](TData* d) -> std::unique_ptr<LiveWindow> { return Open<TFormOkamDIN>(d); }, 1},
+        {"StatusReg", [](TData* d) -> std::unique_ptr<LiveWindow> { return Open<TFormStatusReg>(d); }, 1},
+        {"OkamDIN", [](TData* d) -> std::unique_ptr<LiveWindow> { return Open<TFormOkamDIN>(d); }, 1},
         {"OkamDOUT with a write",
-         [this](TData* d) -> std::unique_ptr<LiveWindow> {
+         [](TData* d) -> std::unique_ptr<LiveWindow> {
              auto w = Open<TFormOkamDOUT>(d);
              w->findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->setChecked(true);
              Click(w.get(), "Button1");
@@ -303,7 +271,7 @@ TEST_F(LiveWindows, StatusRegisterShowsEveryBitInItsColumnAndRow)
     SimSetStatusRegister(0x42u | (0x81u << 24));
     w->Timer1Timer();
 
-    EXPECT_EQ(Requests(), std::vector<Request>({{1, 100, 0, 0, 0, 0, 0, 0}}));
+    EXPECT_EQ(SentRequests(), std::vector<Request>({{1, 100, 0, 0, 0, 0, 0, 0}}));
     // Column of byte 0: "FN" is row 1 and "ERR24" row 6.
     EXPECT_EQ(Text(w.get(), "Label2"), QStringLiteral("FN"));
     EXPECT_EQ(Text(w.get(), "Label7"), QStringLiteral("ERR24"));
@@ -325,8 +293,8 @@ TEST_F(LiveWindows, StatusRegisterKeepsTheAddressOfWhenItWasShown)
     auto w = Open<TFormStatusReg>(&data);
     data.Address = 7;
     w->Timer1Timer();
-    ASSERT_EQ(Requests().size(), 1u);
-    EXPECT_EQ(Requests()[0][0], 1);
+    ASSERT_EQ(SentRequests().size(), 1u);
+    EXPECT_EQ(SentRequests()[0][0], 1);
 }
 
 TEST_F(LiveWindows, AFailedStatusReadLeavesEveryBit)
@@ -340,7 +308,7 @@ TEST_F(LiveWindows, AFailedStatusReadLeavesEveryBit)
     w->Timer1Timer();
     EXPECT_EQ(Text(w.get(), "Label33"), QStringLiteral("0"));
     EXPECT_EQ(Text(w.get(), "Label34"), QStringLiteral("1"));
-    EXPECT_EQ(Panel(w.get())->text(), FailText(SIM_ERR_TIMEOUT));
+    EXPECT_EQ(Panel(w.get())->text(), FailureText(SIM_ERR_TIMEOUT));
 }
 
 TEST_F(LiveWindows, ClearingTheStatusRegisterSendsOneRequestAndShowsNothingWhenGood)
@@ -352,13 +320,13 @@ TEST_F(LiveWindows, ClearingTheStatusRegisterSendsOneRequestAndShowsNothingWhenG
     SimClearLog();
     StatusRecorder recorder;
     Click(w.get(), "Button2");
-    EXPECT_EQ(Requests(), std::vector<Request>({{1, 101, 0, 0, 0, 0, 0, 0}}));
+    EXPECT_EQ(SentRequests(), std::vector<Request>({{1, 101, 0, 0, 0, 0, 0, 0}}));
     EXPECT_TRUE(recorder.Texts().isEmpty());
     EXPECT_EQ(Text(w.get(), "Label34"), QStringLiteral("1")); // until the next tick
 
     SimFailSend(1, SIM_ERR_REFUSED, 0);
     Click(w.get(), "Button2");
-    EXPECT_EQ(recorder.Texts(), QStringList({FailText(SIM_ERR_REFUSED)}));
+    EXPECT_EQ(recorder.Texts(), QStringList({FailureText(SIM_ERR_REFUSED)}));
 }
 
 TEST_F(LiveWindows, ClearingWithoutALinkShowsTheLinkTextAndSendsNothing)
@@ -380,7 +348,7 @@ TEST_F(LiveWindows, DigitalInputsShowDin0AndDin1)
     EXPECT_EQ(w->windowTitle(), QStringLiteral(" Okamžité hodnoty digitálních vstupů"));
     SimSetRegister(0x40, 0x02);
     w->Timer1Timer();
-    EXPECT_EQ(Requests(), std::vector<Request>({{1, 0, 0x40, 0, 0, 0, 0, 0}}));
+    EXPECT_EQ(SentRequests(), std::vector<Request>({{1, 0, 0x40, 0, 0, 0, 0, 0}}));
     EXPECT_EQ(Text(w.get(), "Label33"), QStringLiteral("0"));
     EXPECT_EQ(Text(w.get(), "Label34"), QStringLiteral("1"));
     EXPECT_EQ(Panel(w.get())->text(), OkText());
@@ -420,7 +388,7 @@ TEST_F(DigitalOutputs, ZapsatQueuesOneWriteThatTheNextTickMakesThenWaitsASecond)
     w->Timer1Timer();
     SetStatusObserver({});
 
-    EXPECT_EQ(Requests(), std::vector<Request>({{1, 1, 0x40, 0, 0x05, 0, 0, 0}, {1, 0, 0x41, 0, 0, 0, 0, 0}}));
+    EXPECT_EQ(SentRequests(), std::vector<Request>({{1, 1, 0x40, 0, 0x05, 0, 0, 0}, {1, 0, 0x41, 0, 0, 0, 0, 0}}));
     EXPECT_EQ(texts, QStringList({QStringLiteral(" Data zapsána"), QStringLiteral(" Data zapsána"), OkText()}));
     ASSERT_EQ(times.size(), 3u);
     EXPECT_EQ(times[2] - times[1], 1000u);
@@ -430,7 +398,7 @@ TEST_F(DigitalOutputs, ZapsatQueuesOneWriteThatTheNextTickMakesThenWaitsASecond)
     // One-shot: the next tick only reads.
     SimClearLog();
     w->Timer1Timer();
-    EXPECT_EQ(Requests(), std::vector<Request>({{1, 0, 0x41, 0, 0, 0, 0, 0}}));
+    EXPECT_EQ(SentRequests(), std::vector<Request>({{1, 0, 0x41, 0, 0, 0, 0, 0}}));
 }
 
 TEST_F(DigitalOutputs, SeveralClicksBeforeATickMakeOneWriteOfTheLast)
@@ -443,8 +411,8 @@ TEST_F(DigitalOutputs, SeveralClicksBeforeATickMakeOneWriteOfTheLast)
     Check(w.get(), 4, true);
     Click(w.get(), "Button1");
     w->Timer1Timer();
-    ASSERT_EQ(Requests().size(), 2u);
-    EXPECT_EQ(Requests()[0], Request({1, 1, 0x40, 0, 0x08, 0, 0, 0}));
+    ASSERT_EQ(SentRequests().size(), 2u);
+    EXPECT_EQ(SentRequests()[0], Request({1, 1, 0x40, 0, 0x08, 0, 0, 0}));
 }
 
 TEST_F(DigitalOutputs, ShowsTheStateOfEachOutput)
@@ -466,14 +434,14 @@ TEST_F(DigitalOutputs, AFailedWriteIsNotRepeatedAndMakesNoStateRead)
     Click(w.get(), "Button1");
     SimFailSend(1, SIM_ERR_TIMEOUT, 0);
     w->Timer1Timer();
-    EXPECT_EQ(Requests(), std::vector<Request>({{1, 1, 0x40, 0, 0x02, 0, 0, 0}}));
-    EXPECT_EQ(Panel(w.get())->text(), FailText(SIM_ERR_TIMEOUT));
+    EXPECT_EQ(SentRequests(), std::vector<Request>({{1, 1, 0x40, 0, 0x02, 0, 0, 0}}));
+    EXPECT_EQ(Panel(w.get())->text(), FailureText(SIM_ERR_TIMEOUT));
     EXPECT_TRUE(clock_.Sleeps().empty());
     EXPECT_TRUE(w->Timer1->isActive());
 
     SimClearLog();
     w->Timer1Timer();
-    EXPECT_EQ(Requests(), std::vector<Request>({{1, 0, 0x41, 0, 0, 0, 0, 0}}));
+    EXPECT_EQ(SentRequests(), std::vector<Request>({{1, 0, 0x41, 0, 0, 0, 0, 0}}));
     EXPECT_EQ(Panel(w.get())->text(), OkText());
 }
 
@@ -490,5 +458,5 @@ TEST_F(DigitalOutputs, ZapsatWithoutALinkQueuesNothing)
     ASSERT_TRUE(ConnectSim(data_));
     SimClearLog();
     w->Timer1Timer();
-    EXPECT_EQ(Requests(), std::vector<Request>({{1, 0, 0x41, 0, 0, 0, 0, 0}}));
+    EXPECT_EQ(SentRequests(), std::vector<Request>({{1, 0, 0x41, 0, 0, 0, 0, 0}}));
 }

@@ -1,7 +1,9 @@
 // The main window: menu, status bar, start-up and shutdown with the settings
 // file, the window commands, the About box and the help document.
+#include "SettingsFile.h"
 #include "SimControl.h"
 #include "SimLink.h"
+#include "WindowTest.h"
 #include "core/About.h"
 #include "core/Hlavni.h"
 #include "core/Nxxx639.h"
@@ -40,41 +42,11 @@ const QStringList WindowItems = {
     "Analogovvstupyservis1", "OkamAIN2", "OkamCNT", "Kompartory2", "OkamDIN2", "OkamDOUT1", "Statusregistr1",
 };
 
-void removeSettings()
-{
-    QDir().rmdir(SettingsFilePath());
-    QFile::remove(SettingsFilePath());
-}
-
-QByteArray readSettings()
-{
-    QFile file(SettingsFilePath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QAction* action(const QWidget& form, const char* name)
 {
     auto* a = form.findChild<QAction*>(QString::fromLatin1(name));
     EXPECT_NE(a, nullptr) << name;
     return a;
-}
-
-// Runs inspect on the modal window as soon as one is shown, then closes it.
-void closeModalWhenShown(std::function<void(QWidget*)> inspect, int triesLeft = 200)
-{
-    QTimer::singleShot(0, [inspect = std::move(inspect), triesLeft]() mutable {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr) {
-            if (triesLeft > 0)
-                closeModalWhenShown(std::move(inspect), triesLeft - 1);
-            return;
-        }
-        inspect(modal);
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
-    });
 }
 
 // What a window command did with the window it opened.
@@ -90,12 +62,12 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        removeSettings();
+        RemoveSettingsFile();
         TForm1::SetDataAllocator({});
     }
     void TearDown() override
     {
-        removeSettings();
+        RemoveSettingsFile();
         TForm1::SetDataAllocator({});
         platform::SetOpenHandler({});
         for (const QString& item : WindowItems)
@@ -312,7 +284,7 @@ TEST_F(MainWindowTest, KonecWritesTheSettingsFileAndFreesTheRecord)
     action(form, "Konec2")->trigger();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.Data, nullptr);
-    EXPECT_EQ(readSettings(), QByteArray("[P\xF8ipojen\xED]\r\nRozhran\xED=COMx\r\nAdresa=1\r\nRychlost=9600\r\n\r\n"
+    EXPECT_EQ(ReadSettingsFile(), QByteArray("[P\xF8ipojen\xED]\r\nRozhran\xED=COMx\r\nAdresa=1\r\nRychlost=9600\r\n\r\n"
                                          "[COMx]\r\n\xC8\xEDslo portu=1\r\n"));
 }
 
@@ -339,7 +311,7 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheProgramEn
     form.show();
     QString title, text;
     bool messageBox = false;
-    closeModalWhenShown([&](QWidget* modal) {
+    WhenModalShown([&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         messageBox = box != nullptr;
         if (box != nullptr) {
@@ -574,7 +546,7 @@ TEST_F(MainWindowTest, WithoutTheRecordOnlyAboutHelpAndKonecWork)
     EXPECT_TRUE(opened_.empty());
 
     QString version;
-    closeModalWhenShown([&version](QWidget* modal) {
+    WhenModalShown([&version](QWidget* modal) {
         if (auto* about = qobject_cast<TFormOProgramu*>(modal))
             version = about->findChild<QLabel*>("Label2")->text();
     });
@@ -644,7 +616,7 @@ TEST_F(MainWindowTest, AnOpenLinkIsClosedAtTheClose)
     action(form, "Konec2")->trigger();
     EXPECT_EQ(doneCalls(handle), 1);
     EXPECT_EQ(form.Data, nullptr);
-    EXPECT_TRUE(platform::FromCp1250(readSettings()).contains(QStringLiteral("Rozhraní=COMx\r\n")));
+    EXPECT_TRUE(platform::FromCp1250(ReadSettingsFile()).contains(QStringLiteral("Rozhraní=COMx\r\n")));
 }
 
 TEST_F(MainWindowTest, TheLinkIsClosedOnlyAfterTheSettingsAreWritten)
@@ -659,7 +631,7 @@ TEST_F(MainWindowTest, TheLinkIsClosedOnlyAfterTheSettingsAreWritten)
     const std::int32_t handle = form.Data->DriverHandle;
     SimClearLog();
     int doneWhileReported = -1;
-    closeModalWhenShown([&](QWidget*) { doneWhileReported = doneCalls(handle); });
+    WhenModalShown([&](QWidget*) { doneWhileReported = doneCalls(handle); });
     action(form, "Konec2")->trigger();
     EXPECT_EQ(doneWhileReported, 0);
     EXPECT_EQ(doneCalls(handle), 1);

@@ -9,11 +9,15 @@
 // be opened or reset, the live value, a procedure the operator presses
 // buttons in or closes, and the port closed by every way the window closes.
 
+#include "CalibrationTest.h"
+#include "LocaleScope.h"
+#include "PrintTo.h"
 #include "SimCalibratorPort.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
 #include "VirtualClock.h"
+#include "WindowTest.h"
 
 #include "calibration/CalibrationWindows.h"
 #include "calibration/Kalibrace.h"
@@ -44,46 +48,19 @@
 #include <string>
 #include <vector>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
 
 using Form = TFormKalibrace;
-using Bytes8 = std::array<std::uint8_t, 8>;
+using Bytes8 = SentRequest;
 
 const QString LinkText = QStringLiteral(" Připojení k modulu není inicializováno.");
 const QString RefusedText = QStringLiteral(" Modul požadavek odmítl");
 constexpr std::int64_t MidScale = 0x80000;
 
-Bytes8 Expected(const ModuleRequest& r, std::uint8_t address = 1)
-{
-    return {address, r.Command, r.Sub, r.B0, r.B1, r.B2, r.B3, r.B4};
-}
-
 void Append(std::vector<Bytes8>& out, const std::vector<ModuleRequest>& requests)
 {
-    for (const ModuleRequest& r : requests)
-        out.push_back(Expected(r));
-}
-
-ModuleRequest Word(std::uint16_t address, std::uint32_t value)
-{
-    return WriteBlockWord(address, static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8 & 0xFF));
-}
-
-std::vector<ModuleRequest> NastavRozsahRequests(std::uint8_t range, std::uint8_t connection)
-{
-    std::vector<ModuleRequest> r = {BeginBlockWrite(5)};
-    for (std::uint16_t i = 0; i < 8; ++i) {
-        r.push_back(WriteBlockWord(16 * i, range, connection));
-        r.push_back(WriteBlockWord(16 * i + 2, 1, 0));
-    }
-    r.push_back(WriteBlockWord(0x80, 8, 0));
-    r.push_back(EndBlockWrite(5));
-    for (std::uint16_t i = 0; i < 8; ++i)
-        r.push_back(ReadBlockDWord(16 * i, 5));
-    r.push_back(ReadBlockDWord(0x80, 5));
-    return r;
+    const std::vector<Bytes8> more = ExpectedAll(requests);
+    out.insert(out.end(), more.begin(), more.end());
 }
 
 struct Constants {
@@ -98,25 +75,7 @@ std::ostream& operator<<(std::ostream& os, const Constants& c)
 
 std::vector<ModuleRequest> ZapisKonstantyRequests(int input, int range, const Constants& c)
 {
-    const auto block = static_cast<std::uint16_t>(7 + input);
-    const auto a = static_cast<std::uint16_t>(16 * range);
-    std::vector<ModuleRequest> r = {BeginBlockWrite(block),          Word(a, c.offset),
-                                    Word(a + 2, c.offset >> 16),     Word(a + 4, c.numerator),
-                                    Word(a + 6, c.numerator >> 16),  Word(a + 8, c.denominator),
-                                    Word(a + 10, c.denominator >> 16), Word(a + 12, static_cast<std::uint32_t>(c.decimals))};
-    for (std::uint16_t b = 7; b <= 14; ++b)
-        r.push_back(EndBlockWrite(b));
-    for (std::uint16_t at : {0, 4, 8, 12})
-        r.push_back(ReadBlockDWord(a + at, block));
-    return r;
-}
-
-std::uint32_t BlockDWord(int block, int address)
-{
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | static_cast<std::uint32_t>(SimGetBlockByte(block, address + i));
-    return v;
+    return ::ZapisKonstantyRequests(input, range, c.offset, c.numerator, c.denominator, c.decimals);
 }
 
 // The constants of a range as the module holds them.
@@ -159,13 +118,8 @@ double ServiceValue(int reg)
     return DecodeValue(v & 0xFF, v >> 8 & 0xFF, v >> 16 & 0xFF, v >> 24 & 0xFF);
 }
 
-QStringList MemoLines(QWidget& form) { return form.findChild<QPlainTextEdit*>("Memo1")->toPlainText().split(u'\n'); }
-QPushButton* Button(QWidget& form, const char* name) { return form.findChild<QPushButton*>(name); }
-QLineEdit* Edit(QWidget& form, const char* name) { return form.findChild<QLineEdit*>(name); }
-QComboBox* Combo(QWidget& form, const char* name) { return form.findChild<QComboBox*>(name); }
-
-QStringList CancelLines() { return {"", Form::CancelLine, "", Form::SeparatorLine, "", Form::IdlePrompt}; }
-QStringList SuccessLines() { return {"", Form::SuccessLine, "", Form::SeparatorLine, "", Form::IdlePrompt}; }
+QStringList CancelLines() { return ClosingLines<Form>(Form::CancelLine); }
+QStringList SuccessLines() { return ClosingLines<Form>(Form::SuccessLine); }
 // The memo after "Kalibrace" on a range.
 QStringList Started(int range)
 {
@@ -183,17 +137,8 @@ QStringList SettleTexts()
     return texts;
 }
 
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(previous_); }
-
-private:
-    QLocale previous_;
-};
-
-const QLocale PointLocale = QLocale::c();
-const QLocale CommaLocale(QLocale::Czech, QLocale::CzechRepublic);
+// The C locale, whose decimal separator is the point.
+const QLocale CLocale = QLocale::c();
 
 class RangeCalibrationTest : public SimTest {
 protected:
@@ -207,20 +152,8 @@ protected:
     // A fresh module and link.
     TData& Relink()
     {
-        DisconnectSim(data_);
-        SimReset();
-        return Link();
-    }
-
-    // The window with TData, shown; its timer is stopped so that only the
-    // ticks a test asks for read the module.
-    std::unique_ptr<Form> Open(TData* data)
-    {
-        auto form = std::make_unique<Form>();
-        form->Data = data;
-        form->show();
-        form->Timer1->stop();
-        return form;
+        Fresh();
+        return data_;
     }
 
     // "Kalibrace" on the range.
@@ -269,22 +202,6 @@ protected:
 
     SimCalibratorPort calibrator_{clock_};
 };
-
-// Runs inspect on the modal window as soon as it is shown, then closes it.
-void WhenModalShown(std::function<void(QWidget*)> inspect, int triesLeft = 200)
-{
-    QTimer::singleShot(0, [inspect = std::move(inspect), triesLeft]() mutable {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr) {
-            if (triesLeft > 0)
-                WhenModalShown(std::move(inspect), triesLeft - 1);
-            return;
-        }
-        inspect(modal);
-        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog != nullptr && dialog->isVisible())
-            dialog->reject();
-    });
-}
 
 void PressEscape(QWidget& form)
 {
@@ -413,10 +330,10 @@ TEST_F(RangeCalibrationTest, TheHiddenMenuItemOpensTheWindowForAWholeVoltageCali
 TEST_F(RangeCalibrationTest, AResistanceCalibrationMeasuresUncorrectedThenWritesTheRatio)
 {
     TData& data = Link();
-    auto form = Open(&data);
+    auto form = Open<Form>(&data);
     Start(*form, 8); // 500 ohm: every input four-wire
     std::vector<Bytes8> setUp;
-    Append(setUp, NastavRozsahRequests(8, 2));
+    Append(setUp, NastavRozsahRequests(8, 2, 1));
     EXPECT_EQ(SentRequests(), setUp);
     SimSetInputSignal(0, 420.0);
 
@@ -478,7 +395,7 @@ TEST_F(RangeCalibrationTest, TheGainMustLieWithin0And4AndItsNumeratorIsRoundedAf
         SCOPED_TRACE(c.entry);
         TData& data = Relink();
         const Constants factory = Record(0, c.range);
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         VoltageCalibration(*form, c.range, c.zero, c.gain, QString::fromUtf8(c.entry));
         EXPECT_EQ(form->CalibrationState(), Form::Idle);
         if (c.offset == 0) {
@@ -512,7 +429,7 @@ TEST_F(RangeCalibrationTest, TheResistanceRatioMustLieWithin0And4)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
         TData& data = Relink();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Start(*form, 9);
         SimSetServiceRegister(0x8C, Packed(c.measured, 0));
         Edit(*form, "Edit2")->setText(QString::fromUtf8(c.entry));
@@ -539,30 +456,30 @@ TEST_F(RangeCalibrationTest, TheEnteredValueTakesAPointOrACommaBeforeItsLastChar
         std::uint32_t numerator; // 0: the entry error; raw counts 10000 apart
         bool resistance = false;
     } cases[] = {
-        {PointLocale, "30.5", 3050000001u},
-        {PointLocale, "30,5", 3050000001u},
+        {CLocale, "30.5", 3050000001u},
+        {CLocale, "30,5", 3050000001u},
         {CommaLocale, "30.5", 3050000001u},
         {CommaLocale, "30,5", 3050000001u},
-        {PointLocale, " 30 ", 3000000001u},
-        {PointLocale, "30.", 3000000001u}, // the last character converts only as the locale's separator
+        {CLocale, " 30 ", 3000000001u},
+        {CLocale, "30.", 3000000001u}, // the last character converts only as the locale's separator
         {CommaLocale, "30,", 3000000001u},
-        {PointLocale, "30,", 0},
+        {CLocale, "30,", 0},
         {CommaLocale, "30.", 0},
-        {PointLocale, "0,0", 0}, // the text at create
-        {PointLocale, "0", 0},
-        {PointLocale, "", 0},
-        {PointLocale, "abc", 0},
-        {PointLocale, "1.234,5", 0},
+        {CLocale, "0,0", 0}, // the text at create
+        {CLocale, "0", 0},
+        {CLocale, "", 0},
+        {CLocale, "abc", 0},
+        {CLocale, "1.234,5", 0},
         {CommaLocale, "1 234,5", 0},
-        {PointLocale, "nan", 0},
-        {PointLocale, "-5", 0, true}, // a negative resistance
-        {PointLocale, "0.0", 0, true},
+        {CLocale, "nan", 0},
+        {CLocale, "-5", 0, true}, // a negative resistance
+        {CLocale, "0.0", 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.entry) + " " + c.locale.name().toStdString());
         LocaleScope locale(c.locale);
         TData& data = Relink();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         if (c.resistance) {
             Start(*form, 6);
             Edit(*form, "Edit2")->setText(QString::fromUtf8(c.entry));
@@ -593,7 +510,7 @@ TEST_F(RangeCalibrationTest, AFailedReadingCancelsWithTheDriversText)
         SCOPED_TRACE(c.step);
         TData& data = Relink();
         const QString text = DriverText(ComVelnet, 1);
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Start(*form, c.range);
         QStringList memo = Started(c.range);
         if (!c.zeroStep && c.range <= 5) {
@@ -617,7 +534,7 @@ TEST_F(RangeCalibrationTest, AFailedWriteKeepsTheStepForAnotherPotvrzeni)
     // Voltage: the zero reading stays, and only the gain step is repeated.
     {
         TData& data = Link();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         SimSetServiceRegister(0x82, 0x80000 - 40);
         Start(*form, 1);
         Button(*form, "Button2")->click();
@@ -646,7 +563,7 @@ TEST_F(RangeCalibrationTest, AFailedWriteKeepsTheStepForAnotherPotvrzeni)
     for (int failAt : {1, 22}) {
         SCOPED_TRACE(failAt);
         TData& data = Relink();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Start(*form, 7);
         Edit(*form, "Edit2")->setText(QStringLiteral("200"));
         SimClearLog();
@@ -663,7 +580,7 @@ TEST_F(RangeCalibrationTest, AFailedWriteKeepsTheStepForAnotherPotvrzeni)
     // A read-back that differs shows its own text.
     {
         TData& data = Relink();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Start(*form, 7);
         Edit(*form, "Edit2")->setText(QStringLiteral("200"));
         SimCorruptReadBack(7, 16 * 7 + 4);
@@ -678,7 +595,7 @@ TEST_F(RangeCalibrationTest, ARangeSetUpThatFailsStaysIdle)
     for (bool readBack : {false, true}) {
         SCOPED_TRACE(readBack ? "read-back" : "exchange");
         TData& data = Relink();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         if (readBack)
             SimCorruptReadBack(5, 0x80);
         else
@@ -693,7 +610,7 @@ TEST_F(RangeCalibrationTest, ARangeSetUpThatFailsStaysIdle)
 TEST_F(RangeCalibrationTest, WithoutALinkEveryButtonAndTickShowsTheLinkText)
 {
     TData data; // not connected
-    auto form = Open(&data);
+    auto form = Open<Form>(&data);
     StatusRecorder recorder(form->StatusPanel());
     for (const char* name : {"Button1", "Button2", "Button4", "Button5", "Button6"})
         Button(*form, name)->click();
@@ -705,7 +622,7 @@ TEST_F(RangeCalibrationTest, WithoutALinkEveryButtonAndTickShowsTheLinkText)
 
     // Without TData nothing at all happens.
     recorder.Clear();
-    auto bare = Open(nullptr);
+    auto bare = Open<Form>(nullptr);
     for (const char* name : {"Button1", "Button2", "Button4", "Button5", "Button6"})
         Button(*bare, name)->click();
     bare->Timer1Timer();
@@ -719,19 +636,19 @@ TEST_F(RangeCalibrationTest, WithoutALinkEveryButtonAndTickShowsTheLinkText)
 TEST_F(RangeCalibrationTest, TheTimerShowsTheLiveValueWithItsDecimals)
 {
     TData& data = Link();
-    auto form = Open(&data);
+    auto form = Open<Form>(&data);
     QLineEdit* live = Edit(*form, "Edit3");
     const struct {
         QLocale locale;
         std::uint32_t value;
         const char* text;
     } cases[] = {
-        {PointLocale, Packed(123456, 4), "12.3456"},
+        {CLocale, Packed(123456, 4), "12.3456"},
         {CommaLocale, Packed(-123456, 4), "-12,3456"},
-        {PointLocale, Packed(8388607, 3), "8388.607"},
-        {PointLocale, Packed(42, 0) | 0x82000000u, "0.42"}, // bit 7 of D4 is ignored
-        {PointLocale, Packed(123456, 11), "123456"},        // above 10: no decimals
-        {PointLocale, Packed(7, 10), "0.0000000007"},
+        {CLocale, Packed(8388607, 3), "8388.607"},
+        {CLocale, Packed(42, 0) | 0x82000000u, "0.42"}, // bit 7 of D4 is ignored
+        {CLocale, Packed(123456, 11), "123456"},        // above 10: no decimals
+        {CLocale, Packed(7, 10), "0.0000000007"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -773,7 +690,7 @@ TEST_F(RangeCalibrationTest, WhileAProcedureRunsButtonsDoNothingTheTimerReadsAnd
     for (bool titleBar : {false, true}) {
         SCOPED_TRACE(titleBar ? "closed by the title bar" : "Cancel");
         TData& data = Relink();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Start(*form, 0);
         SimClearLog();
         int step = 0;
@@ -835,7 +752,7 @@ TEST_F(CalibratorRunTest, EachButtonActsOnlyInItsState)
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.button) + " in state " + std::to_string(row.from));
         TData& data = Relink();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Edit(*form, "Edit2")->setText(QStringLiteral("30"));
         switch (row.from) {
         case Form::VoltageZero:
@@ -891,7 +808,7 @@ TEST_F(CalibratorRunTest, EachButtonActsOnlyInItsState)
 TEST_F(CalibratorRunTest, TheAutomaticRunCalibratesTheSixVoltageRangesAndResumesAfterAFailedWrite)
 {
     TData& data = Link();
-    auto form = Open(&data);
+    auto form = Open<Form>(&data);
     Button(*form, "Button5")->click();
     ASSERT_EQ(form->CalibrationState(), Form::AutoRun);
     EXPECT_EQ(MemoLines(*form), (QStringList{Form::IdlePrompt, "", Form::AutoRunHeader, "", Form::FixturePrompt}));
@@ -988,7 +905,7 @@ TEST_F(CalibratorRunTest, AFailedReadingOrMeasuredValueEndsTheAutomaticRun)
     // A reading fails: its text, the cancel lines, and the output left on.
     {
         TData& data = Link();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Button(*form, "Button5")->click();
         SettleCalibratorInWaits(*form);
         SimFailCommand(2, 0x82, 1, 1);
@@ -1004,7 +921,7 @@ TEST_F(CalibratorRunTest, AFailedReadingOrMeasuredValueEndsTheAutomaticRun)
     // Readings that give no constants: the measured-value error, nothing written.
     {
         TData& data = Relink();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Button(*form, "Button5")->click();
         SimSetServiceRegister(0x82, 0x80000);
         const Constants factory = Record(0, 0);
@@ -1023,7 +940,7 @@ TEST_F(CalibratorRunTest, ACalibratorThatCannotBeOpenedOrResetLeavesTheWindowIdl
         // No device: two opens a second apart.
         {
             TData& data = Relink();
-            auto form = Open(&data);
+            auto form = Open<Form>(&data);
             const QByteArray device = qgetenv("RZ_COM1");
             qputenv("RZ_COM1", "/nonexistent/ttyRZ");
             const std::size_t sleeps = clock_.Sleeps().size();
@@ -1039,7 +956,7 @@ TEST_F(CalibratorRunTest, ACalibratorThatCannotBeOpenedOrResetLeavesTheWindowIdl
         // An instrument that does not identify itself: the port stays open.
         {
             TData& data = Relink();
-            auto form = Open(&data);
+            auto form = Open<Form>(&data);
             calibrator_.Calibrator().SetIdentificationReply("SHORT");
             Button(*form, button)->click();
             calibrator_.Calibrator().SetIdentificationReply(std::string(simcal::SimCalibrator::DefaultIdentification));
@@ -1061,7 +978,7 @@ TEST_F(CalibratorRunTest, TheCalibratorPortClosesWhicheverWayTheWindowCloses)
     for (const auto& [name, close] : routes) {
         SCOPED_TRACE(name);
         TData& data = Relink();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Button(*form, "Button5")->click();
         ASSERT_NE(CalibratorPort, ClosedPort);
         close(*form);
@@ -1071,7 +988,7 @@ TEST_F(CalibratorRunTest, TheCalibratorPortClosesWhicheverWayTheWindowCloses)
     // Destroyed with the port open, as when its owner goes.
     {
         TData& data = Relink();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Button(*form, "Button6")->click();
         ASSERT_NE(CalibratorPort, ClosedPort);
         form.reset();

@@ -1,5 +1,7 @@
 // The settings file: what is read into TData, what is written back, and that
 // the file keeps everything else it holds.
+#include "SettingsFile.h"
+
 #include "core/Dekl.h"
 #include "platform/Codepage.h"
 #include "platform/IniFile.h"
@@ -24,13 +26,6 @@ QByteArray withNuls(const char (&literal)[N])
     return QByteArray(literal, static_cast<qsizetype>(N - 1));
 }
 
-void removeSettings()
-{
-    const QString path = SettingsFilePath();
-    QDir().rmdir(path); // when a test put a folder in its place
-    QFile::remove(path);
-}
-
 void writeSettings(const QByteArray& bytes)
 {
     QFile file(SettingsFilePath());
@@ -38,16 +33,10 @@ void writeSettings(const QByteArray& bytes)
     file.write(bytes);
 }
 
-QByteArray readSettings()
-{
-    QFile file(SettingsFilePath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { removeSettings(); }
-    void TearDown() override { removeSettings(); }
+    void SetUp() override { RemoveSettingsFile(); }
+    void TearDown() override { RemoveSettingsFile(); }
 };
 
 TEST_F(SettingsTest, FileIsBesideTheProgramNotInTheCurrentDirectory)
@@ -314,7 +303,7 @@ TEST_F(SettingsTest, SaveWritesWindows1250WithCrLf)
     ASSERT_TRUE(SaveSettings(&data));
     const QByteArray expected = "[P\xF8ipojen\xED]\r\nRozhran\xED=COMx\r\nAdresa=1\r\nRychlost=9600\r\n\r\n"
                                 "[COMx]\r\n\xC8\xEDslo portu=1\r\n";
-    EXPECT_EQ(readSettings(), expected);
+    EXPECT_EQ(ReadSettingsFile(), expected);
 }
 
 struct SaveCase {
@@ -341,7 +330,7 @@ TEST_F(SettingsTest, SaveWritesTheKeysOfTheInterfaceType)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.type));
-        removeSettings();
+        RemoveSettingsFile();
         TData data;
         data.InterfaceType = c.type;
         data.Address = 33;
@@ -354,7 +343,7 @@ TEST_F(SettingsTest, SaveWritesTheKeysOfTheInterfaceType)
         data.UdpTimeout = 300;
         data.EuartChannel = 2;
         ASSERT_TRUE(SaveSettings(&data));
-        const QStringList lines = platform::FromCp1250(readSettings()).split("\r\n");
+        const QStringList lines = platform::FromCp1250(ReadSettingsFile()).split("\r\n");
         for (const QString& line : c.present + QStringList{"Adresa=33", "Rychlost=38400"})
             EXPECT_TRUE(lines.contains(line)) << line.toStdString();
         for (const QString& key : c.absent)
@@ -382,7 +371,7 @@ TEST_F(SettingsTest, KeysOfOtherInterfacesStayInTheFile)
     data.ParityIndex = 0;
     data.ComPort = 1;
     ASSERT_TRUE(SaveSettings(&data));
-    const QString text = platform::FromCp1250(readSettings());
+    const QString text = platform::FromCp1250(ReadSettingsFile());
     EXPECT_TRUE(text.contains("Parita=2\r\n"));
     EXPECT_TRUE(text.contains("Číslo portu=4\r\n"));
     EXPECT_TRUE(text.contains("Rozhraní=PCI-2639\r\n"));
@@ -420,7 +409,7 @@ TEST_F(SettingsTest, SaveKeepsEveryOtherLineAndUpdatesInPlace)
                                        "klíč=hodnota\r\n"
                                        "řádek bez rovnítka\r\n")
                                 + "utf8=\xC5\xBE\x81\r\n" + cp1250("\r\n[COMx]\r\nČíslo portu=1\r\n");
-    EXPECT_EQ(readSettings(), expected);
+    EXPECT_EQ(ReadSettingsFile(), expected);
 }
 
 TEST_F(SettingsTest, BrokenFilesNeitherCrashNorStopTheNextSave)
@@ -454,7 +443,7 @@ TEST_F(SettingsTest, BrokenFilesNeitherCrashNorStopTheNextSave)
         qsizetype end = 0;
         while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
             ++end;
-        EXPECT_TRUE(readSettings().startsWith(bytes.left(end)));
+        EXPECT_TRUE(ReadSettingsFile().startsWith(bytes.left(end)));
     }
 }
 

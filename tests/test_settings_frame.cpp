@@ -3,10 +3,12 @@
 // own commands and closes) and the parse routines of the text fields.
 
 #include "LocaleScope.h"
+#include "PrintTo.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
 #include "VirtualClock.h"
+#include "WindowTest.h"
 
 #include "core/Nxxx639.h"
 #include "windows/NastavDIN.h"
@@ -36,31 +38,11 @@
 #include <memory>
 #include <vector>
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
 
 using Phase = SettingsDialog::Phase;
 
 QString Progress(Phase phase, int number) { return SettingsDialog::ProgressText(phase, number); }
-
-QString Failure(std::int32_t code) { return QStringLiteral(" ") + DriverText(ComVelnet, code); }
-
-QPushButton* ButtonOf(QWidget* form, const char* name)
-{
-    auto* button = form->findChild<QPushButton*>(QString::fromLatin1(name));
-    EXPECT_NE(button, nullptr) << name;
-    return button;
-}
-
-template <class T>
-T* Child(QWidget* form, const char* name)
-{
-    auto* child = form->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
 
 // ---------------------------------------------------------------------------
 // Parse routines: one table, run under a point and a comma locale.
@@ -558,7 +540,7 @@ TEST_F(FrameTest, FailedReadKeepsWhatWasReadBefore)
     dialog.show();
     SimFailSend(2, SIM_ERR_TIMEOUT, 0);
     ButtonOf(&dialog, "Button2")->click();
-    EXPECT_EQ(dialog.StatusText(), Failure(SIM_ERR_TIMEOUT));
+    EXPECT_EQ(dialog.StatusText(), FailureText(SIM_ERR_TIMEOUT));
     EXPECT_EQ(SimRequestCount(), 2);
     // The first read's modes show; the negation stays as it was.
     EXPECT_EQ(Child<QComboBox>(&dialog, "ComboBox1")->currentIndex(), 0);

@@ -4,6 +4,7 @@
 // no text laying out the window again.
 
 #include "FaultSweep.h"
+#include "PrintTo.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
@@ -29,9 +30,6 @@
 #include <memory>
 #include <ostream>
 #include <vector>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 

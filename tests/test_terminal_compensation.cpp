@@ -3,10 +3,13 @@
 // under a point and a comma locale, and failures at every exchange.
 
 #include "FaultSweep.h"
+#include "LocaleScope.h"
+#include "PrintTo.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
 #include "VirtualClock.h"
+#include "WindowTest.h"
 
 #include "core/Nxxx639.h"
 #include "windows/NastavKompSvorek.h"
@@ -26,59 +29,15 @@
 #include <ostream>
 #include <vector>
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
 
-using Phase = SettingsDialog::Phase;
-using Bytes8 = std::array<std::uint8_t, 8>;
+using Bytes8 = SentRequest;
 
-QString Read(int n) { return SettingsDialog::ProgressText(Phase::Reading, n); }
-QString Write(int n) { return SettingsDialog::ProgressText(Phase::Writing, n); }
-QString Verify(int n) { return SettingsDialog::ProgressText(Phase::Verifying, n); }
+// Edit1..Edit8 hold inputs 0..7.
+QLineEdit* InputEdit(QWidget* form, int ch) { return Edit(form, ch + 1); }
 
-Bytes8 Expected(const ModuleRequest& r) { return {1, r.Command, r.Sub, r.B0, r.B1, r.B2, r.B3, r.B4}; }
-
-template <class T>
-T* Child(QWidget* form, const QString& name)
-{
-    auto* child = form->findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name.toStdString();
-    return child;
-}
-
-QLineEdit* Edit(QWidget* form, int ch) { return Child<QLineEdit>(form, QStringLiteral("Edit%1").arg(ch + 1)); }
-void Press(QWidget* form, int n) { Child<QPushButton>(form, QStringLiteral("Button%1").arg(n))->click(); }
-constexpr int Zapsat = 1, Precist = 2, Ok = 3, Cancel = 4;
-
-void Put32(int address, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        SimSetBlockByte(TerminalCompensationBlock, address + i, static_cast<int>((value >> (8 * i)) & 0xFF));
-}
-
-std::int32_t Get32(int address)
-{
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | static_cast<std::uint32_t>(SimGetBlockByte(TerminalCompensationBlock, address + i));
-    return static_cast<std::int32_t>(value);
-}
-
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(previous_); }
-
-private:
-    QLocale previous_;
-};
-
-const QLocale PointLocale(QLocale::English, QLocale::UnitedStates);
-const QLocale CommaLocale(QLocale::Czech, QLocale::CzechRepublic);
-
-QString Shown(const char* text) { return QString::fromLatin1(text).replace(u'.', QLocale().decimalPoint()); }
+void Put32(int address, std::uint32_t value) { SetBlockDWord(TerminalCompensationBlock, address, value); }
+std::int32_t Get32(int address) { return static_cast<std::int32_t>(BlockDWord(TerminalCompensationBlock, address)); }
 
 // One known write: the limits, negative values and the rounding of the exact
 // product (the doubles nearest -0.05 and 0.45 lie beyond the half, 0.25 and
@@ -98,26 +57,12 @@ protected:
         Link();
     }
 
-    void Fresh()
-    {
-        DisconnectSim(data_);
-        SimReset();
-        ASSERT_TRUE(ConnectSim(data_));
-        SimClearLog();
-    }
-
-    std::unique_ptr<TFormKompSvorek> Open()
-    {
-        auto dialog = std::make_unique<TFormKompSvorek>();
-        dialog->Data = &data_;
-        dialog->show();
-        return dialog;
-    }
+    std::unique_ptr<TFormKompSvorek> Open() { return Show<TFormKompSvorek>(&data_); }
 
     void EnterKnown(QWidget* dialog)
     {
         for (int ch = 0; ch < 8; ++ch)
-            Edit(dialog, ch)->setText(QString::fromLatin1(Known[ch].text));
+            InputEdit(dialog, ch)->setText(QString::fromLatin1(Known[ch].text));
     }
 
     VirtualClock clock_;
@@ -145,8 +90,8 @@ TEST(CompensationDialog, DesignState)
     dialog.show();
     EXPECT_EQ(dialog.size(), QSize(393, 252));
     for (int ch = 0; ch < 8; ++ch) {
-        EXPECT_TRUE(Edit(&dialog, ch)->isVisible()) << ch;
-        EXPECT_EQ(Edit(&dialog, ch)->text(), QStringLiteral("0.0"));
+        EXPECT_TRUE(InputEdit(&dialog, ch)->isVisible()) << ch;
+        EXPECT_EQ(InputEdit(&dialog, ch)->text(), QStringLiteral("0.0"));
     }
 }
 
@@ -174,9 +119,9 @@ TEST_F(CompensationTest, ReadShowsTheModulesTenthsInEitherLocale)
             auto dialog = Open();
             Press(dialog.get(), Precist);
             EXPECT_EQ(dialog->StatusText(), SettingsDialog::ReadDoneText);
-            EXPECT_EQ(Edit(dialog.get(), 6)->text(), Shown(c.shown));
+            EXPECT_EQ(InputEdit(dialog.get(), 6)->text(), Shown(c.shown));
             EXPECT_DOUBLE_EQ(dialog->ConfigCopy.TerminalCompensation[6], c.value); // no range test on reading
-            EXPECT_EQ(Edit(dialog.get(), 5)->text(), Shown("0.0"));
+            EXPECT_EQ(InputEdit(dialog.get(), 5)->text(), Shown("0.0"));
 
             // A value beyond the range must be corrected before it can go anywhere.
             SimClearLog();
@@ -261,11 +206,11 @@ TEST_F(CompensationTest, WriteSendsTenthsAsTwoWordsAndReadsThemBack)
         EXPECT_EQ(SimGetBlockByte(TerminalCompensationBlock, 2), 0xFF);
         EXPECT_EQ(SimGetBlockByte(TerminalCompensationBlock, 3), 0xFF);
         // The edit keeps what was typed until the image is shown again.
-        EXPECT_EQ(Edit(dialog.get(), 1)->text(), QStringLiteral("12.34"));
+        EXPECT_EQ(InputEdit(dialog.get(), 1)->text(), QStringLiteral("12.34"));
         EXPECT_EQ(data_.ConfigImage, ConfigImage{});
         Press(dialog.get(), Precist);
-        EXPECT_EQ(Edit(dialog.get(), 1)->text(), Shown("12.3"));
-        EXPECT_EQ(Edit(dialog.get(), 5)->text(), Shown("-0.1"));
+        EXPECT_EQ(InputEdit(dialog.get(), 1)->text(), Shown("12.3"));
+        EXPECT_EQ(InputEdit(dialog.get(), 5)->text(), Shown("-0.1"));
         Press(dialog.get(), Ok);
         EXPECT_DOUBLE_EQ(data_.ConfigImage.TerminalCompensation[1], 12.3);
         data_.ConfigImage = ConfigImage{};
@@ -291,8 +236,8 @@ TEST_F(CompensationTest, FieldChecksUnderBothLocales)
             Fresh();
             auto dialog = Open();
             for (int ch = 0; ch < 8; ++ch)
-                Edit(dialog.get(), ch)->setText(QStringLiteral("7"));
-            Edit(dialog.get(), 3)->setText(QString::fromUtf8(c.text));
+                InputEdit(dialog.get(), ch)->setText(QStringLiteral("7"));
+            InputEdit(dialog.get(), 3)->setText(QString::fromUtf8(c.text));
             Press(dialog.get(), Zapsat);
             if (comma ? c.okComma : c.okPoint) {
                 EXPECT_EQ(dialog->StatusText(), SettingsDialog::WriteDoneText);

@@ -5,11 +5,14 @@
 // verification, the buttons in each state, the link poll, and a calibration
 // that the operator presses buttons in or closes while it runs.
 
+#include "CalibrationTest.h"
 #include "LocaleScope.h"
+#include "PrintTo.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
 #include "VirtualClock.h"
+#include "WindowTest.h"
 
 #include "calibration/CalibrationWindows.h"
 #include "calibration/KalibraceIT.h"
@@ -35,29 +38,17 @@
 #include <ostream>
 #include <vector>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
 
 using Form = TFormKalibraceIT;
-using Bytes8 = std::array<std::uint8_t, 8>;
+using Bytes8 = SentRequest;
 
 const QString LinkText = QStringLiteral(" Připojení k modulu není inicializováno.");
 
 // What the memo holds after the prompt of "Kalibrace", by outcome.
 const QStringList AfterKalibrace = {Form::IdlePrompt, "", Form::SeparatorLine, "", Form::TemperaturePrompt};
-QStringList CancelLines() { return {"", Form::CancelLine, "", Form::SeparatorLine, "", Form::IdlePrompt}; }
-QStringList SuccessLines() { return {"", Form::SuccessLine, "", Form::SeparatorLine, "", Form::IdlePrompt}; }
-
-Bytes8 Expected(const ModuleRequest& r, std::uint8_t address = 1)
-{
-    return {address, r.Command, r.Sub, r.B0, r.B1, r.B2, r.B3, r.B4};
-}
-
-ModuleRequest Word(std::uint16_t address, std::uint16_t value)
-{
-    return WriteBlockWord(address, static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8));
-}
+QStringList CancelLines() { return ClosingLines<Form>(Form::CancelLine); }
+QStringList SuccessLines() { return ClosingLines<Form>(Form::SuccessLine); }
 
 // The thirteen requests of a calibration that writes these constants.
 std::vector<Bytes8> CalibrationRequests(std::int32_t numerator)
@@ -65,31 +56,12 @@ std::vector<Bytes8> CalibrationRequests(std::int32_t numerator)
     const auto n = static_cast<std::uint32_t>(numerator);
     const std::vector<ModuleRequest> r = {
         ReadServiceRegister(0x6D), ReadServiceRegister(0x70), BeginBlockWrite(6),
-        Word(0, 0),                Word(2, 0),                Word(4, n & 0xFFFF),
-        Word(6, n >> 16),          Word(8, 0xE100),           Word(10, 0x05F5),
+        WriteWord(0, 0),           WriteWord(2, 0),           WriteWord(4, n & 0xFFFF),
+        WriteWord(6, n >> 16),     WriteWord(8, 0xE100),      WriteWord(10, 0x05F5),
         EndBlockWrite(6),          ReadBlockDWord(0, 6),      ReadBlockDWord(4, 6),
         ReadBlockDWord(8, 6)};
-    std::vector<Bytes8> out;
-    for (const ModuleRequest& m : r)
-        out.push_back(Expected(m));
-    return out;
+    return ExpectedAll(r);
 }
-
-std::uint32_t Block6DWord(int address)
-{
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | static_cast<std::uint32_t>(SimGetBlockByte(6, address + i));
-    return v;
-}
-
-QStringList MemoLines(QWidget& form)
-{
-    return form.findChild<QPlainTextEdit*>("Memo1")->toPlainText().split(u'\n');
-}
-
-QPushButton* Button(QWidget& form, const char* name) { return form.findChild<QPushButton*>(name); }
-QLineEdit* Edit2(QWidget& form) { return form.findChild<QLineEdit*>("Edit2"); }
 
 class ThermometerTest : public SimTest {
 protected:
@@ -99,44 +71,17 @@ protected:
         SimReset();
     }
 
-    // The window with TData, shown; its timer is stopped so that only the
-    // ticks a test asks for poll the module.
-    std::unique_ptr<Form> Open(TData* data)
-    {
-        auto form = std::make_unique<Form>();
-        form->Data = data;
-        form->show();
-        form->Timer1->stop();
-        return form;
-    }
-
     // "Kalibrace", the entry, "Potvrzení".
     void Calibrate(Form& form, const QString& entry)
     {
         Button(form, "Button1")->click();
-        Edit2(form)->setText(entry);
+        Edit(form, "Edit2")->setText(entry);
         SimClearLog();
         Button(form, "Button2")->click();
     }
 
     VirtualClock clock_;
 };
-
-// Runs inspect on the modal window as soon as it is shown, then closes it.
-void WhenModalShown(std::function<void(QWidget*)> inspect, int triesLeft = 200)
-{
-    QTimer::singleShot(0, [inspect = std::move(inspect), triesLeft]() mutable {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr) {
-            if (triesLeft > 0)
-                WhenModalShown(std::move(inspect), triesLeft - 1);
-            return;
-        }
-        inspect(modal);
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-    });
-}
 
 } // namespace
 
@@ -148,7 +93,7 @@ TEST_F(ThermometerTest, TheWindowAsCreated)
     EXPECT_TRUE(form.windowFlags() & Qt::WindowSystemMenuHint);
     EXPECT_EQ(form.findChild<QLabel*>("Label2")->text(), QStringLiteral("Zadaná hodnota [°C]"));
     EXPECT_EQ(form.findChild<QLabel*>("Label3")->text(), QStringLiteral("Pokyn"));
-    EXPECT_EQ(Edit2(form)->text(), QStringLiteral("20,0"));
+    EXPECT_EQ(Edit(form, "Edit2")->text(), QStringLiteral("20,0"));
     const std::pair<const char*, const char*> buttons[] = {
         {"Button1", "Kalibrace"}, {"Button2", "Potvrzení"}, {"Button4", "Zrušit"}, {"Button3", "Cancel"}};
     for (const auto& [name, caption] : buttons)
@@ -185,7 +130,7 @@ TEST_F(ThermometerTest, TheHiddenMenuItemOpensTheWindowForAWholeCalibration)
         form->Timer1->stop();
         StatusRecorder recorder(form->StatusPanel());
         Button(*form, "Button1")->click();
-        Edit2(*form)->setText(QStringLiteral("30,0"));
+        Edit(*form, "Edit2")->setText(QStringLiteral("30,0"));
         SimClearLog();
         Button(*form, "Button2")->click();
         EXPECT_EQ(recorder.Texts(), (QStringList{" ", Form::MeasuringText, " ", Form::WritingText, " "}));
@@ -195,9 +140,9 @@ TEST_F(ThermometerTest, TheHiddenMenuItemOpensTheWindowForAWholeCalibration)
     item->trigger();
     EXPECT_TRUE(inspected);
 
-    EXPECT_EQ(Block6DWord(0), 0u);
-    EXPECT_EQ(Block6DWord(4), 1200000u);
-    EXPECT_EQ(Block6DWord(8), 100000000u);
+    EXPECT_EQ(BlockDWord(6, 0), 0u);
+    EXPECT_EQ(BlockDWord(6, 4), 1200000u);
+    EXPECT_EQ(BlockDWord(6, 8), 100000000u);
     // The module now measures the entered temperature.
     const ModuleReply group = ModuleExchange(main.Data->InterfaceType, main.Data->DriverHandle, 1, ReadServiceBlock(4));
     ASSERT_TRUE(group.Ok());
@@ -212,7 +157,7 @@ TEST_F(ThermometerTest, TheWordsOfAKnownGainAndWhereMessagesAreProcessed)
     TData& data = Link();
     SimSetServiceRegister(0x6D, 1000);
     SimSetServiceRegister(0x70, 500);
-    auto form = Open(&data);
+    auto form = Open<Form>(&data);
     std::vector<int> processedAt;
     clock_.OnProcessMessages([&] { processedAt.push_back(SimRequestCount()); });
     Calibrate(*form, QStringLiteral("25.0"));
@@ -254,7 +199,7 @@ TEST_F(ThermometerTest, TheEnteredTemperatureTakesAPointOrACommaInEitherLocale)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
         LocaleScope locale(c.locale);
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         const std::size_t sleeps = clock_.Sleeps().size();
         Calibrate(*form, QString::fromUtf8(c.entry));
         if (c.numerator != 0) {
@@ -295,15 +240,15 @@ TEST_F(ThermometerTest, TheGainMustLieWithin0And4)
         Link();
         SimSetServiceRegister(0x6D, c.a);
         SimSetServiceRegister(0x70, c.b);
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Calibrate(*form, QString::fromUtf8(c.entry));
         if (c.accepted) {
             EXPECT_EQ(SentRequests(), CalibrationRequests(c.numerator));
-            EXPECT_EQ(Block6DWord(4), static_cast<std::uint32_t>(c.numerator));
+            EXPECT_EQ(BlockDWord(6, 4), static_cast<std::uint32_t>(c.numerator));
             EXPECT_EQ(MemoLines(*form), AfterKalibrace + SuccessLines());
         } else {
             EXPECT_EQ(SimRequestCount(), 2); // the two readings, nothing written
-            EXPECT_EQ(Block6DWord(4), 1000000u);
+            EXPECT_EQ(BlockDWord(6, 4), 1000000u);
             EXPECT_EQ(MemoLines(*form), AfterKalibrace + QStringList{Form::MeasuredValueError} + CancelLines());
         }
         EXPECT_EQ(form->CalibrationState(), Form::Idle);
@@ -316,7 +261,7 @@ TEST_F(ThermometerTest, AFailedReadingEndsTheCalibrationWithItsText)
         SCOPED_TRACE(reading);
         SimReset();
         TData& data = Link();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Button(*form, "Button1")->click();
         SimFailSend(reading, 1, 1);
         StatusRecorder recorder(form->StatusPanel());
@@ -339,9 +284,9 @@ TEST_P(ThermometerWriteFailure, KeepsTheStateForAnotherTry)
     TData& data = Link();
     SimSetServiceRegister(0x6D, 1000);
     SimSetServiceRegister(0x70, 500);
-    auto form = Open(&data);
+    auto form = Open<Form>(&data);
     Button(*form, "Button1")->click();
-    Edit2(*form)->setText(QStringLiteral("25"));
+    Edit(*form, "Edit2")->setText(QStringLiteral("25"));
     SimClearLog();
     SimFailSend(exchange, 3, 3);
     StatusRecorder recorder(form->StatusPanel());
@@ -369,7 +314,7 @@ TEST_F(ThermometerTest, AConstantReadBackThatDiffersCancels)
         SimReset();
         TData& data = Link();
         SimCorruptReadBack(6, address);
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Calibrate(*form, QStringLiteral("20"));
         EXPECT_EQ(SimRequestCount(), 11 + address / 4);
         EXPECT_EQ(MemoLines(*form), AfterKalibrace + QStringList{Form::VerificationError} + CancelLines());
@@ -380,7 +325,7 @@ TEST_F(ThermometerTest, AConstantReadBackThatDiffersCancels)
 TEST_F(ThermometerTest, EachButtonActsOnlyInItsState)
 {
     TData& data = Link();
-    auto form = Open(&data);
+    auto form = Open<Form>(&data);
     // "Potvrzení" and "Zrušit" in Idle do nothing.
     Button(*form, "Button2")->click();
     Button(*form, "Button4")->click();
@@ -412,7 +357,7 @@ TEST_F(ThermometerTest, EachButtonActsOnlyInItsState)
 TEST_F(ThermometerTest, WithoutALinkEveryButtonAndTickShowsTheLinkText)
 {
     TData data; // not connected
-    auto form = Open(&data);
+    auto form = Open<Form>(&data);
     StatusRecorder recorder(form->StatusPanel());
     for (const char* name : {"Button1", "Button2", "Button4"})
         Button(*form, name)->click();
@@ -424,7 +369,7 @@ TEST_F(ThermometerTest, WithoutALinkEveryButtonAndTickShowsTheLinkText)
 
     // Without TData nothing at all happens.
     recorder.Clear();
-    auto bare = Open(nullptr);
+    auto bare = Open<Form>(nullptr);
     for (const char* name : {"Button1", "Button2", "Button4"})
         Button(*bare, name)->click();
     bare->Timer1Timer();
@@ -436,7 +381,7 @@ TEST_F(ThermometerTest, WithoutALinkEveryButtonAndTickShowsTheLinkText)
 TEST_F(ThermometerTest, TheTimerPollsInputZeroAndShowsOnlyFailures)
 {
     TData& data = Link();
-    auto form = Open(&data);
+    auto form = Open<Form>(&data);
     SimFailSend(1, 1, 1);
     form->Timer1Timer();
     const QString failure = QStringLiteral(" ") + DriverText(ComVelnet, 1);
@@ -465,9 +410,9 @@ TEST_F(ThermometerTest, ButtonsTicksAndACloseWaitWhileTheCalibrationRuns)
         SCOPED_TRACE(titleBar ? "closed by the title bar" : "Cancel");
         SimReset();
         TData& data = Link();
-        auto form = Open(&data);
+        auto form = Open<Form>(&data);
         Button(*form, "Button1")->click();
-        Edit2(*form)->setText(QStringLiteral("20"));
+        Edit(*form, "Edit2")->setText(QStringLiteral("20"));
         SimClearLog();
         bool acted = false;
         clock_.OnProcessMessages([&] {

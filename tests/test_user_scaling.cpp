@@ -4,10 +4,13 @@
 // checks under a point and a comma locale, and failures at every exchange.
 
 #include "FaultSweep.h"
+#include "LocaleScope.h"
+#include "PrintTo.h"
 #include "SimControl.h"
 #include "SimLink.h"
 #include "StatusRecorder.h"
 #include "VirtualClock.h"
+#include "WindowTest.h"
 
 #include "core/Nxxx639.h"
 #include "windows/SettingsDialog.h"
@@ -29,30 +32,10 @@
 #include <ostream>
 #include <vector>
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
 
-using Phase = SettingsDialog::Phase;
-using Bytes8 = std::array<std::uint8_t, 8>;
+using Bytes8 = SentRequest;
 
-QString Read(int n) { return SettingsDialog::ProgressText(Phase::Reading, n); }
-QString Write(int n) { return SettingsDialog::ProgressText(Phase::Writing, n); }
-QString Verify(int n) { return SettingsDialog::ProgressText(Phase::Verifying, n); }
-
-Bytes8 Expected(const ModuleRequest& r) { return {1, r.Command, r.Sub, r.B0, r.B1, r.B2, r.B3, r.B4}; }
-
-template <class T>
-T* Child(QWidget* form, const QString& name)
-{
-    auto* child = form->findChild<T*>(name);
-    EXPECT_NE(child, nullptr) << name.toStdString();
-    return child;
-}
-
-QLineEdit* Edit(QWidget* form, int n) { return Child<QLineEdit>(form, QStringLiteral("Edit%1").arg(n)); }
-QPushButton* Button(QWidget* form, int n) { return Child<QPushButton>(form, QStringLiteral("Button%1").arg(n)); }
 // Edit1..Edit8 hold Q of inputs 0..7, Edit9..Edit16 K.
 QLineEdit* QEdit(QWidget* form, int ch) { return Edit(form, 1 + ch); }
 QLineEdit* KEdit(QWidget* form, int ch) { return Edit(form, 9 + ch); }
@@ -69,34 +52,8 @@ void Press(QWidget* form, const char* caption)
     ADD_FAILURE() << "no button " << caption;
 }
 
-void Put32(int address, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        SimSetBlockByte(UserScalingBlock, address + i, static_cast<int>((value >> (8 * i)) & 0xFF));
-}
-
-std::uint32_t Get32(int address)
-{
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | static_cast<std::uint32_t>(SimGetBlockByte(UserScalingBlock, address + i));
-    return value;
-}
-
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(previous_); }
-
-private:
-    QLocale previous_;
-};
-
-const QLocale PointLocale(QLocale::English, QLocale::UnitedStates);
-const QLocale CommaLocale(QLocale::Czech, QLocale::CzechRepublic);
-
-// A text as the locale shows it: the point becomes the locale's separator.
-QString Shown(const char* text) { return QString::fromLatin1(text).replace(u'.', QLocale().decimalPoint()); }
+void Put32(int address, std::uint32_t value) { SetBlockDWord(UserScalingBlock, address, value); }
+std::uint32_t Get32(int address) { return BlockDWord(UserScalingBlock, address); }
 
 class ScalingTest : public SimTest {
 protected:
@@ -106,22 +63,7 @@ protected:
         Link();
     }
 
-    // A fresh module with the link open again and an empty log.
-    void Fresh()
-    {
-        DisconnectSim(data_);
-        SimReset();
-        ASSERT_TRUE(ConnectSim(data_));
-        SimClearLog();
-    }
-
-    std::unique_ptr<TFormPrepocetAIN> Open()
-    {
-        auto dialog = std::make_unique<TFormPrepocetAIN>();
-        dialog->Data = &data_;
-        dialog->show();
-        return dialog;
-    }
+    std::unique_ptr<TFormPrepocetAIN> Open() { return Show<TFormPrepocetAIN>(&data_); }
 
     VirtualClock clock_;
 };

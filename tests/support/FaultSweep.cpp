@@ -1,7 +1,5 @@
 #include "FaultSweep.h"
 
-#include "core/Nxxx639.h"
-
 #include <gtest/gtest.h>
 
 int RunFaultSweep(const FaultSweep& sweep)
@@ -20,9 +18,4 @@ int RunFaultSweep(const FaultSweep& sweep)
             sweep.check(k);
     }
     return exchanges;
-}
-
-QString FailureText(std::int32_t code)
-{
-    return QStringLiteral(" ") + DriverText(ComVelnet, code);
 }

@@ -13,8 +13,7 @@
 //   EXPECT_EQ(exchanges, 9);
 
 #include "SimControl.h"
-
-#include <QString>
+#include "WindowTest.h" // FailureText, the text a window shows for the failed exchange
 
 #include <cstdint>
 #include <functional>
@@ -33,6 +32,3 @@ struct FaultSweep {
 // Returns the number of exchanges of the clean run (0 when it made none, and
 // then nothing is swept).
 int RunFaultSweep(const FaultSweep& sweep);
-
-// " " and the simulated driver's text for a code, as a window shows a failed exchange.
-QString FailureText(std::int32_t code);

@@ -1,8 +1,10 @@
 #pragma once
 // A default locale for the length of a scope, and the two locales the tests
-// run under: one whose decimal separator is the point, one whose is the comma.
+// run under: one whose decimal separator is the point, one whose is the comma;
+// and a text as the default locale shows it.
 
 #include <QLocale>
+#include <QString>
 
 class LocaleScope {
 public:
@@ -17,3 +19,6 @@ private:
 
 inline const QLocale PointLocale{QLocale::English, QLocale::UnitedStates};
 inline const QLocale CommaLocale{QLocale::Czech, QLocale::CzechRepublic};
+
+// A text as the default locale shows it: the point becomes its decimal separator.
+inline QString Shown(const char* text) { return QString::fromLatin1(text).replace(u'.', QLocale().decimalPoint()); }

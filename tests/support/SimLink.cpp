@@ -46,6 +46,45 @@ std::vector<SentRequest> SentRequests()
     return requests;
 }
 
+SentRequest Expected(const ModuleRequest& r, std::uint8_t address)
+{
+    return {address, r.Command, r.Sub, r.B0, r.B1, r.B2, r.B3, r.B4};
+}
+
+std::vector<SentRequest> ExpectedAll(const std::vector<ModuleRequest>& requests)
+{
+    std::vector<SentRequest> out;
+    for (const ModuleRequest& r : requests)
+        out.push_back(Expected(r));
+    return out;
+}
+
+std::vector<SimCall> CallsOf(int entry)
+{
+    std::vector<SimCall> calls;
+    SimCall call{};
+    for (int i = 0; SimGetCall(i, &call); ++i)
+        if (call.entry == entry)
+            calls.push_back(call);
+    return calls;
+}
+
+std::vector<std::int32_t> WordsOf(const SimCall& call) { return {call.words, call.words + call.count}; }
+
+void SetBlockDWord(int block, int address, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        SimSetBlockByte(block, address + i, static_cast<int>((value >> (8 * i)) & 0xFF));
+}
+
+std::uint32_t BlockDWord(int block, int address)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<std::uint32_t>(SimGetBlockByte(block, address + i));
+    return value;
+}
+
 void SimTest::SetUp()
 {
     SimReset();
@@ -53,6 +92,14 @@ void SimTest::SetUp()
 }
 
 void SimTest::TearDown() { DisconnectSim(data_); }
+
+void SimTest::Fresh()
+{
+    DisconnectSim(data_);
+    SimReset();
+    ASSERT_TRUE(ConnectSim(data_));
+    SimClearLog();
+}
 
 TData& SimTest::Link(std::uint8_t interfaceType)
 {

@@ -1,0 +1,41 @@
+#include "CalibrationTest.h"
+
+ModuleRequest WriteWord(std::uint16_t address, std::uint32_t value)
+{
+    return WriteBlockWord(address, static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8 & 0xFF));
+}
+
+std::vector<ModuleRequest> NastavRozsahRequests(std::uint8_t range, std::uint8_t connection, std::uint8_t averaging)
+{
+    std::vector<ModuleRequest> r = {BeginBlockWrite(5)};
+    for (std::uint16_t i = 0; i < 8; ++i) {
+        r.push_back(WriteBlockWord(16 * i, range, connection));
+        r.push_back(WriteBlockWord(16 * i + 2, averaging, 0));
+    }
+    r.push_back(WriteBlockWord(0x80, 8, 0));
+    r.push_back(EndBlockWrite(5));
+    for (std::uint16_t i = 0; i < 8; ++i)
+        r.push_back(ReadBlockDWord(16 * i, 5));
+    r.push_back(ReadBlockDWord(0x80, 5));
+    return r;
+}
+
+std::vector<ModuleRequest> ZapisKonstantyRequests(int input, int range, std::uint32_t offset, std::uint32_t numerator,
+                                                  std::uint32_t denominator, int decimals)
+{
+    const auto block = static_cast<std::uint16_t>(7 + input);
+    const auto a = static_cast<std::uint16_t>(16 * range);
+    std::vector<ModuleRequest> r = {BeginBlockWrite(block),
+                                    WriteWord(a, offset),
+                                    WriteWord(a + 2, offset >> 16),
+                                    WriteWord(a + 4, numerator),
+                                    WriteWord(a + 6, numerator >> 16),
+                                    WriteWord(a + 8, denominator),
+                                    WriteWord(a + 10, denominator >> 16),
+                                    WriteWord(a + 12, static_cast<std::uint32_t>(decimals))};
+    for (std::uint16_t b = 7; b <= 14; ++b)
+        r.push_back(EndBlockWrite(b));
+    for (std::uint16_t at : {0, 4, 8, 12})
+        r.push_back(ReadBlockDWord(a + at, block));
+    return r;
+}
