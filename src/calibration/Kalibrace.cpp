@@ -8,7 +8,6 @@
 #include "platform/Format.h"
 #include "ui_Kalibrace.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -77,25 +76,19 @@ QString RangeCaption(std::uint8_t Code)
     return QStringLiteral(" (?\?\?)   "); // escaped: no trigraph
 }
 
-TFormKalibrace::TFormKalibrace(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TFormKalibrace>())
+TFormKalibrace::TFormKalibrace(QWidget* owner)
+    : CalibrationWindow(owner, TimerIntervalMs), ui(std::make_unique<Ui::TFormKalibrace>())
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
-    panel_ = AddStatusPanels(ui->StatusBar1, {{QString(), 50}}).value(0);
     connect(ui->Button1, &QPushButton::clicked, this, &TFormKalibrace::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TFormKalibrace::Button2Click);
     connect(ui->Button4, &QPushButton::clicked, this, &TFormKalibrace::Button4Click);
     connect(ui->Button5, &QPushButton::clicked, this, &TFormKalibrace::Button5Click);
     connect(ui->Button6, &QPushButton::clicked, this, &TFormKalibrace::Button6Click);
     connect(ui->Button3, &QPushButton::clicked, this, &TFormKalibrace::Button3Click);
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(TimerIntervalMs);
-    connect(Timer1, &QTimer::timeout, this, &TFormKalibrace::Timer1Timer);
+    // The live value goes on during a procedure, between its exchanges.
+    StartWindow(ui->StatusBar1, ui->Memo1);
     FormCreate();
-    Timer1->start();
 }
 
 TFormKalibrace::~TFormKalibrace() { CalibratorClose(CalibratorPort); }
@@ -124,41 +117,16 @@ std::uint8_t TFormKalibrace::ZapisKonstanty(std::uint8_t Input, std::uint8_t Ran
 // ---------------------------------------------------------------------------
 // Texts
 
-void TFormKalibrace::Memo(const QString& line) { ui->Memo1->appendPlainText(line); }
-
-void TFormKalibrace::ShowText(const QString& text) { ShowStatus(panel_, text); }
-
 void TFormKalibrace::VypisKalibraceUkoncena()
 {
-    Memo(QString());
-    Memo(CancelLine);
-    Memo(QString());
-    Memo(SeparatorLine);
-    Memo(QString());
-    Memo(IdlePrompt);
+    MemoEnd(CancelLine, SeparatorLine, IdlePrompt);
     CalibrationState_ = Idle;
 }
 
 void TFormKalibrace::MemoClosing(const QString& line)
 {
-    Memo(QString());
-    Memo(line);
-    Memo(QString());
-    Memo(SeparatorLine);
-    Memo(QString());
-    Memo(IdlePrompt);
+    MemoEnd(line, SeparatorLine, IdlePrompt);
     CalibrationState_ = Idle;
-}
-
-bool TFormKalibrace::ReadyForCommand()
-{
-    if (Data == nullptr)
-        return false;
-    if (!LinkReady(Data)) {
-        ShowText(LinkNotReadyText);
-        return false;
-    }
-    return true;
 }
 
 void TFormKalibrace::Link()
@@ -232,25 +200,7 @@ void TFormKalibrace::Button6Click()
 
 void TFormKalibrace::Button3Click() { reject(); }
 
-void TFormKalibrace::reject()
-{
-    // Closing the port under a running procedure would silence the
-    // calibrator for the rest of it; the port closes with the window.
-    if (guard_.DeferClose())
-        return;
-    Timer1->stop();
-    CalibratorClose(CalibratorPort);
-    QDialog::reject();
-}
-
-void TFormKalibrace::closeEvent(QCloseEvent* event)
-{
-    if (guard_.DeferClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event); // goes through reject()
-}
+void TFormKalibrace::WindowClosing() { CalibratorClose(CalibratorPort); }
 
 // ---------------------------------------------------------------------------
 // The live value
@@ -278,7 +228,7 @@ void TFormKalibrace::Timer1Timer()
     const auto value = static_cast<float>(DecodeValue(reply.B1, reply.B2, reply.B3, reply.B4));
     ui->Edit3->setText(platform::FormatFixed(value, DecimalsOf(reply.B4), LiveValuePrecision));
     // Only the timer's own error text goes: a countdown or a result stays.
-    if (panel_->text() == TimerErrorText)
+    if (StatusPanel()->text() == TimerErrorText)
         ShowText(NoErrorText);
 }
 
@@ -564,7 +514,7 @@ void TFormKalibrace::CalibrationSheetRun()
             CalibratorSend(CalibratorPort, M141::OutputOn);
             Memo(CalibrationPointText(r, k) + QStringLiteral(" V"));
             FilterSettleWait();
-            panel_->repaint();
+            StatusPanel()->repaint();
             for (std::uint8_t n = 0; n < SheetLayout::InputCount; ++n) {
                 double volts = 0.0;
                 if (!ReadVolts(n, volts))

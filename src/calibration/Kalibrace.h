@@ -10,19 +10,14 @@
 // calibrated input is shown every second.
 
 #include "calibration/CalibrationSheet.h"
-#include "core/Dekl.h"
+#include "calibration/CalibrationWindow.h"
 #include "core/Nxxx639.h"
-#include "core/SequenceGuard.h"
 
-#include <QDialog>
 #include <QString>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
-class QCloseEvent;
-class QLabel;
-class QTimer;
 namespace Ui {
 class TFormKalibrace;
 }
@@ -31,7 +26,7 @@ class TFormKalibrace;
 // " (???)   " for any other code.
 QString RangeCaption(std::uint8_t Code);
 
-class TFormKalibrace : public QDialog {
+class TFormKalibrace : public CalibrationWindow {
     Q_OBJECT
 public:
     enum State : std::uint8_t {
@@ -47,15 +42,13 @@ public:
     // Closes the calibrator port: it is closed whenever the window goes.
     ~TFormKalibrace() override;
 
-    TData* Data = nullptr;
-
     void Button1Click(); // "Kalibrace"
     void Button2Click(); // "Potvrzení"
     void Button4Click(); // "Zrušit"
     void Button5Click(); // "Autokalibrace U"
     void Button6Click(); // "Kalibrační list"
     void Button3Click(); // "Cancel"
-    void Timer1Timer();
+    void Timer1Timer() override;
     void VypisKalibraceUkoncena();
 
     // The calibration writes over this window's TData.
@@ -65,8 +58,6 @@ public:
 
     std::uint8_t CalibrationState() const { return CalibrationState_; }
     std::uint8_t CalibratedRange() const { return CalibratedRange_; }
-    QTimer* Timer1 = nullptr;
-    QLabel* StatusPanel() const { return panel_; }
 
     static inline const QString IdlePrompt = QStringLiteral("Vyber kalibrovaný rozsah, stiskni tlačítko Kalibrace.");
     static inline const QString SeparatorLine = QString(48, u'_') + u' ';
@@ -90,11 +81,10 @@ public:
     static inline const QString WritingText = QStringLiteral(" Probíhá zápis kalibračních konstant.");
     static inline const QString CalibratorPortName = QStringLiteral("COM1");
 
-    // A close asked for while a procedure runs takes effect when it ends.
-    void reject() override;
-
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    // Closing the port under a running procedure would silence the calibrator
+    // for the rest of it: the port closes with the window.
+    void WindowClosing() override;
 
 private:
     void FormCreate();
@@ -126,16 +116,10 @@ private:
     bool ReadMeasuredValue(std::uint8_t input, double& value);
     bool ReadVolts(std::uint8_t input, double& volts);
 
-    void Memo(const QString& line);
     void MemoClosing(const QString& line); // the closing lines of a success, then Idle
-    void ShowText(const QString& text);
-    // The test of every button but "Cancel": false without TData (nothing
-    // shown) and without a ready link (its text shown).
-    bool ReadyForCommand();
     void Link(); // LinkHandle and BusAddress from TData
 
     std::unique_ptr<Ui::TFormKalibrace> ui;
-    QLabel* panel_ = nullptr;
 
     std::uint8_t CalibrationState_ = Idle;
     std::uint8_t CalibratedInput = 0;
@@ -152,8 +136,4 @@ private:
     std::uint8_t DecimalsCode = 0;
     SheetValueTable SheetValues{};
     QString TimerErrorText;
-
-    // While a procedure runs the buttons do nothing and a close waits for its
-    // end; the timer goes on reading the live value between its exchanges.
-    SequenceGuard guard_{this};
 };

@@ -5,7 +5,6 @@
 #include "platform/Clock.h"
 #include "ui_KalibraceIT.h"
 
-#include <QCloseEvent>
 #include <QTimer>
 
 #include <cmath>
@@ -33,23 +32,15 @@ std::uint16_t HighWord(std::int32_t v) { return static_cast<std::uint16_t>(stati
 } // namespace
 
 TFormKalibraceIT::TFormKalibraceIT(QWidget* owner)
-    : QDialog(owner), ui(std::make_unique<Ui::TFormKalibraceIT>())
+    : CalibrationWindow(owner, TimerIntervalMs), ui(std::make_unique<Ui::TFormKalibraceIT>())
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
-    panel_ = AddStatusPanels(ui->StatusBar1, {{QString(), 50}}).value(0);
     connect(ui->Button1, &QPushButton::clicked, this, &TFormKalibraceIT::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TFormKalibraceIT::Button2Click);
     connect(ui->Button4, &QPushButton::clicked, this, &TFormKalibraceIT::Button4Click);
     connect(ui->Button3, &QPushButton::clicked, this, &TFormKalibraceIT::Button3Click);
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(TimerIntervalMs);
-    connect(Timer1, &QTimer::timeout, this, &TFormKalibraceIT::Timer1Timer);
+    StartWindow(ui->StatusBar1, ui->Memo1);
     FormCreate();
-    Timer1->start();
 }
 
 TFormKalibraceIT::~TFormKalibraceIT() = default;
@@ -62,29 +53,9 @@ void TFormKalibraceIT::FormCreate()
     CalibrationState_ = Idle;
 }
 
-void TFormKalibraceIT::Memo(const QString& line) { ui->Memo1->appendPlainText(line); }
-
-void TFormKalibraceIT::ShowText(const QString& text) { ShowStatus(panel_, text); }
-
-bool TFormKalibraceIT::ReadyForCommand()
-{
-    if (Data == nullptr)
-        return false;
-    if (!LinkReady(Data)) {
-        ShowText(LinkNotReadyText);
-        return false;
-    }
-    return true;
-}
-
 void TFormKalibraceIT::VypisKalibraceUkoncena()
 {
-    Memo(QString());
-    Memo(CancelLine);
-    Memo(QString());
-    Memo(SeparatorLine);
-    Memo(QString());
-    Memo(IdlePrompt);
+    MemoEnd(CancelLine, SeparatorLine, IdlePrompt);
     CalibrationState_ = Idle;
 }
 
@@ -122,23 +93,6 @@ void TFormKalibraceIT::Button4Click()
 }
 
 void TFormKalibraceIT::Button3Click() { reject(); }
-
-void TFormKalibraceIT::reject()
-{
-    if (guard_.DeferClose())
-        return;
-    Timer1->stop();
-    QDialog::reject();
-}
-
-void TFormKalibraceIT::closeEvent(QCloseEvent* event)
-{
-    if (guard_.DeferClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
 
 // ---------------------------------------------------------------------------
 // The link poll
@@ -283,12 +237,7 @@ void TFormKalibraceIT::Calibrate()
         VypisKalibraceUkoncena();
         return;
     }
-    Memo(QString());
-    Memo(SuccessLine);
-    Memo(QString());
-    Memo(SeparatorLine);
-    Memo(QString());
-    Memo(IdlePrompt);
+    MemoEnd(SuccessLine, SeparatorLine, IdlePrompt);
     ShowText(NoErrorText);
     CalibrationState_ = Idle;
 }

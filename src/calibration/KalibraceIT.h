@@ -5,19 +5,14 @@
 // and results go into the memo, link errors into the status bar. A timer
 // polls the link every 500 ms.
 
-#include "core/Dekl.h"
+#include "calibration/CalibrationWindow.h"
 #include "core/Nxxx639.h"
-#include "core/SequenceGuard.h"
 
-#include <QDialog>
 #include <QString>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
-class QCloseEvent;
-class QLabel;
-class QTimer;
 namespace Ui {
 class TFormKalibraceIT;
 }
@@ -35,7 +30,7 @@ struct ThermometerConstants {
     std::int32_t GainDenominator = 0;
 };
 
-class TFormKalibraceIT : public QDialog {
+class TFormKalibraceIT : public CalibrationWindow {
     Q_OBJECT
 public:
     enum State : std::uint8_t { Idle = 0, AwaitingTemperature = 1 };
@@ -43,18 +38,14 @@ public:
     explicit TFormKalibraceIT(QWidget* owner = nullptr);
     ~TFormKalibraceIT() override;
 
-    TData* Data = nullptr;
-
     void Button1Click(); // "Kalibrace"
     void Button2Click(); // "Potvrzení"
     void Button4Click(); // "Zrušit"
     void Button3Click(); // "Cancel"
-    void Timer1Timer();
+    void Timer1Timer() override;
     void VypisKalibraceUkoncena();
 
     std::uint8_t CalibrationState() const { return CalibrationState_; }
-    QTimer* Timer1 = nullptr;
-    QLabel* StatusPanel() const { return panel_; }
 
     static inline const QString SeparatorLine = QString(66, u'_') + u' ';
     static inline const QString IdlePrompt = QStringLiteral("Pro zahájení kalibrování stiskni tlačítko Kalibrace.");
@@ -69,12 +60,6 @@ public:
     static inline const QString MeasuringText = QStringLiteral(" Probíhá měření ...");
     static inline const QString WritingText = QStringLiteral(" Probíhá zápis kalibračních konstant.");
 
-    // A close asked for while the calibration runs takes effect when it ends.
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void FormCreate();
     void Calibrate();
@@ -82,14 +67,8 @@ private:
     bool WriteConstants();
     bool VerifyConstants(bool& equal);
     bool Exchange(const ModuleRequest& request, ModuleReply& reply);
-    void Memo(const QString& line);
-    void ShowText(const QString& text);
-    // The test of every button but "Cancel": false without TData (nothing
-    // shown) and without a ready link (its text shown).
-    bool ReadyForCommand();
 
     std::unique_ptr<Ui::TFormKalibraceIT> ui;
-    QLabel* panel_ = nullptr;
 
     std::uint8_t CalibrationState_ = Idle;
     std::int32_t LinkHandle = 0;
@@ -100,8 +79,5 @@ private:
     double Gain = 0.0;
     ThermometerConstants Constants;
 
-    // While the calibration runs, the buttons and the timer's poll do nothing
-    // and a close waits for its end.
-    SequenceGuard guard_{this};
     QString lastFailureText_; // the driver's text of the last failed exchange
 };

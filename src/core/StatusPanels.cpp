@@ -124,3 +124,14 @@ void SetStatusObserver(std::function<void(QLabel*, const QString&)> f)
 {
     observer() = std::move(f);
 }
+
+bool LinkReadyForCommand(const TData* data, QLabel* panel)
+{
+    if (data == nullptr)
+        return false;
+    if (!LinkReady(data)) {
+        ShowStatus(panel, LinkNotReadyText);
+        return false;
+    }
+    return true;
+}

@@ -9,6 +9,8 @@
 // panel, the status bar or the window. The last panel takes the rest of the
 // bar (at least its designed width), so a window's only panel fills its bar.
 
+#include "core/Dekl.h"
+
 #include <QLabel>
 #include <QList>
 #include <QStatusBar>
@@ -23,6 +25,10 @@ QList<QLabel*> AddStatusPanels(QStatusBar* bar, const std::vector<std::pair<QStr
 // Sets the panel's text and repaints it at once. A text the panel already
 // shows, and has painted, is not painted again.
 void ShowStatus(QLabel* panel, const QString& text);
+
+// The test a window's command makes before it sends: false without a record
+// (nothing shown) and when the link is not ready (its text shown in the panel).
+bool LinkReadyForCommand(const TData* data, QLabel* panel);
 
 // Tests watch every text shown, in order, the repeated ones included; an
 // empty observer removes it.

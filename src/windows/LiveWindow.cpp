@@ -37,16 +37,7 @@ void LiveWindow::FormShow()
 
 void LiveWindow::ShowText(const QString& text) { ShowStatus(panel_, text); }
 
-bool LiveWindow::ReadyForCommand()
-{
-    if (Data == nullptr)
-        return false;
-    if (!LinkReady(Data)) {
-        ShowText(LinkNotReadyText);
-        return false;
-    }
-    return true;
-}
+bool LiveWindow::ReadyForCommand() { return LinkReadyForCommand(Data, panel_); }
 
 void LiveWindow::showEvent(QShowEvent* event)
 {

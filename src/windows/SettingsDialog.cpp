@@ -96,13 +96,7 @@ void SettingsDialog::FormShow()
     ShowStatusText(NoErrorText);
 }
 
-bool SettingsDialog::CheckLink()
-{
-    if (LinkIsReady())
-        return true;
-    ShowStatusText(LinkNotReadyText);
-    return false;
-}
+bool SettingsDialog::CheckLink() { return LinkReadyForCommand(Data, statusPanel_); }
 
 void SettingsDialog::Button1Click()
 {

@@ -1,0 +1,60 @@
+#pragma once
+// What the two calibration windows share: the one status panel, the memo of
+// instructions and results, the window's timer, the test their buttons make
+// before they send, and their sequences: while a calibration runs, the
+// window's own buttons do nothing and a request to close the window takes
+// effect when the calibration has ended.
+
+#include "core/Dekl.h"
+#include "core/SequenceGuard.h"
+
+#include <QDialog>
+#include <QString>
+
+class QCloseEvent;
+class QLabel;
+class QPlainTextEdit;
+class QStatusBar;
+class QTimer;
+
+class CalibrationWindow : public QDialog {
+    Q_OBJECT
+public:
+    TData* Data = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    QLabel* StatusPanel() const { return panel_; }
+
+    // The window's timer calls it; tests call it directly.
+    virtual void Timer1Timer() = 0;
+
+    // A close asked for while a calibration runs takes effect when it ends.
+    void reject() override;
+
+protected:
+    CalibrationWindow(QWidget* owner, int timerIntervalMs);
+
+    // Once the form's components exist: the one panel (width 50) in
+    // statusBar, the memo, and the timer switched on.
+    void StartWindow(QStatusBar* statusBar, QPlainTextEdit* memo);
+
+    void Memo(const QString& line);
+    // The lines that end a calibration: an empty line, the line, an empty
+    // line, the separator, an empty line and the prompt.
+    void MemoEnd(const QString& line, const QString& separator, const QString& prompt);
+    void ShowText(const QString& text);
+    // The test of every button but "Cancel": false without TData (nothing
+    // shown) and without a ready link (its text shown).
+    bool ReadyForCommand();
+
+    // Called once the window really closes, before it goes.
+    virtual void WindowClosing() {}
+
+    void closeEvent(QCloseEvent* event) override;
+
+    SequenceGuard guard_{this};
+
+private:
+    QLabel* panel_ = nullptr;
+    QPlainTextEdit* memo_ = nullptr;
+};
