@@ -8,6 +8,7 @@
 #include "SimLink.h"
 
 #include "core/Dekl.h"
+#include "core/Nxxx639.h"
 
 #include <sys/resource.h>
 
@@ -17,6 +18,15 @@
 #include <vector>
 
 namespace bench {
+
+// The line: every exchange is a request of 8 bytes and a reply of the answer
+// byte and four data bytes, each byte 10 bits on the line (start bit, 8 data
+// bits, stop bit, no parity) at the fastest speed, 115200 Bd. Framing and
+// turn-around would only lengthen it.
+inline constexpr double LineBaud = 115200.0;
+inline constexpr double BitsPerByte = 10.0;
+inline constexpr double BytesPerExchange = 8.0 + 5.0;
+inline constexpr double LineMicrosecondsPerExchange = BytesPerExchange * BitsPerByte / LineBaud * 1e6;
 
 // User plus system CPU time of this process so far, in microseconds.
 inline double CpuMicroseconds()
@@ -86,6 +96,14 @@ inline bool ConnectSimulated(TData& data)
     }
     SimClearLog();
     return true;
+}
+
+// The same requests sent bare through the driver layer, once: what a window's
+// exchanges cost without the window's own work.
+inline void SendBare(const TData& data, const std::vector<SentRequest>& requests)
+{
+    for (const SentRequest& r : requests)
+        ModuleExchange(data.InterfaceType, data.DriverHandle, r[0], ModuleRequest{r[1], r[2], r[3], r[4], r[5], r[6], r[7]});
 }
 
 } // namespace bench

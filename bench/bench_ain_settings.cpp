@@ -28,12 +28,6 @@
 
 namespace {
 
-// The line at 115200 Bd: a request of 8 bytes and a reply of the answer byte
-// and four data bytes, 10 bits a byte (start, 8 data, stop, no parity);
-// framing and turn-around would only lengthen it.
-constexpr double LineBaud = 115200.0;
-constexpr double BytesPerExchange = 8.0 + 5.0;
-constexpr double LineMicrosecondsPerExchange = BytesPerExchange * 10.0 / LineBaud * 1e6;
 
 constexpr int WriteExchanges = 1 + 49 + 1 + 25;
 constexpr int ReadExchanges = 25;
@@ -125,8 +119,8 @@ int main(int argc, char** argv)
     bench::Report("bare exchange (driver layer and simulated module)", bare, "us");
     bench::Report("one progress text repainted and messages processed", step, "us");
     bench::Report("line time of one exchange at 115200 Bd (13 bytes, 10 bits each)",
-                  LineMicrosecondsPerExchange, "us");
-    bench::Report("write exchange as a share of the line time", 100.0 * writePer / LineMicrosecondsPerExchange, "%");
+                  bench::LineMicrosecondsPerExchange, "us");
+    bench::Report("write exchange as a share of the line time", 100.0 * writePer / bench::LineMicrosecondsPerExchange, "%");
     DisconnectSim(data);
     return 0;
 }

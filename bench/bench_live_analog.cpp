@@ -28,17 +28,6 @@
 
 namespace {
 
-using Request = std::array<std::uint8_t, 8>;
-
-// The requests the module received since the log was cleared.
-std::vector<Request> LoggedRequests()
-{
-    std::vector<Request> requests(static_cast<std::size_t>(SimRequestCount()));
-    for (std::size_t i = 0; i < requests.size(); ++i)
-        SimGetRequest(static_cast<int>(i), requests[i].data());
-    return requests;
-}
-
 template <class Form>
 void Measure(const char* name, TData& data, int ticks)
 {
@@ -51,7 +40,7 @@ void Measure(const char* name, TData& data, int ticks)
 
     SimClearLog();
     w->Timer1Timer();
-    const std::vector<Request> requests = LoggedRequests();
+    const std::vector<SentRequest> requests = SentRequests();
 
     // The simulated driver's call log is cleared on both sides alike, so that
     // its trimming when full falls on neither.
@@ -62,13 +51,9 @@ void Measure(const char* name, TData& data, int ticks)
     });
     const double bare = bench::CpuPerCall(ticks, [&] {
         SimClearLog();
-        for (const Request& r : requests) {
-            const ModuleRequest request{r[1], r[2], r[3], r[4], r[5], r[6], r[7]};
-            ModuleExchange(data.InterfaceType, data.DriverHandle, r[0], request);
-        }
+        bench::SendBare(data, requests);
     });
-    // Ten bits a byte on the line, eight bytes a request, at 115200 Bd.
-    const double lineUs = requests.size() * 8 * 10 / 115200.0 * 1e6;
+    const double lineUs = static_cast<double>(requests.size()) * bench::LineMicrosecondsPerExchange;
 
     const std::string n = name;
     const std::string count = " (" + std::to_string(requests.size()) + " exchanges)";

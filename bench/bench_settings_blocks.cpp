@@ -29,16 +29,6 @@
 
 namespace {
 
-using Request = std::array<std::uint8_t, 8>;
-
-std::vector<Request> LoggedRequests()
-{
-    std::vector<Request> requests(static_cast<std::size_t>(SimRequestCount()));
-    for (std::size_t i = 0; i < requests.size(); ++i)
-        SimGetRequest(static_cast<int>(i), requests[i].data());
-    return requests;
-}
-
 template <class Form>
 void Measure(const char* name, TData& data, int rounds)
 {
@@ -49,17 +39,14 @@ void Measure(const char* name, TData& data, int rounds)
     const auto press = [&](const char* what, void (SettingsDialog::*button)()) {
         SimClearLog();
         (dialog.get()->*button)();
-        const std::vector<Request> requests = LoggedRequests();
+        const std::vector<SentRequest> requests = SentRequests();
         const double shown = bench::CpuPerCall(rounds, [&] {
             SimClearLog();
             (dialog.get()->*button)();
         });
         const double bare = bench::CpuPerCall(rounds, [&] {
             SimClearLog();
-            for (const Request& r : requests) {
-                const ModuleRequest request{r[1], r[2], r[3], r[4], r[5], r[6], r[7]};
-                ModuleExchange(data.InterfaceType, data.DriverHandle, r[0], request);
-            }
+            bench::SendBare(data, requests);
         });
         const std::string count = " (" + std::to_string(requests.size()) + " exchanges)";
         bench::Report((n + ": " + what + count).c_str(), shown, "us CPU");

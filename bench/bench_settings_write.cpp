@@ -31,13 +31,6 @@ namespace {
 
 constexpr int Repeats = 5;
 
-// The line: every exchange is a request of 8 bytes and a reply of the answer
-// byte and four data bytes, each byte 10 bits on the line (start bit, 8 data
-// bits, stop bit, no parity). Framing and turn-around would only lengthen it.
-constexpr double LineBaud = 115200.0;
-constexpr double BitsPerByte = 10.0;
-constexpr double BytesPerExchange = 8.0 + 5.0;
-constexpr double LineMicrosecondsPerExchange = BytesPerExchange * BitsPerByte / LineBaud * 1e6;
 
 struct DialogCase {
     const char* name;
@@ -118,7 +111,7 @@ bool MeasureDialog(const DialogCase& c, TData& data, int writes)
         if (SimCallCount() > 50000) // the simulated log, not the program, would grow
             SimClearLog();
     });
-    const double line = exchanges * LineMicrosecondsPerExchange;
+    const double line = exchanges * bench::LineMicrosecondsPerExchange;
 
     std::printf("\n%s: %d exchanges a write and verification\n", c.name, exchanges);
     bench::Report("CPU per write and verification", cpu, "us");
@@ -140,7 +133,7 @@ int main(int argc, char** argv)
     bench::ReportPlatform();
     std::printf("bench_settings_write: %d writes a measurement, median of %d; line: %.0f bytes an exchange, "
                 "%.0f bits a byte, %.0f Bd = %.1f us an exchange\n",
-                writes, Repeats, BytesPerExchange, BitsPerByte, LineBaud, LineMicrosecondsPerExchange);
+                writes, Repeats, bench::BytesPerExchange, bench::BitsPerByte, bench::LineBaud, bench::LineMicrosecondsPerExchange);
     TData data;
     if (!bench::ConnectSimulated(data))
         return 1;
