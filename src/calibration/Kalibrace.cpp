@@ -454,18 +454,25 @@ void TFormKalibrace::PrepareCalibratorRun(State runState, const QString& header)
     CalibrationState_ = runState;
 }
 
+bool TFormKalibrace::BeginRunRange(std::uint8_t r)
+{
+    CalibratedRange_ = r;
+    Memo(RangeLinePrefix + RangeCaption(r));
+    if (const std::uint8_t code = NastavRozsah(r, TwoWire, AveragingOn); code != CalibrationResult::Ok) {
+        ShowText(CalibrationResultText(Data, code));
+        return false;
+    }
+    return true;
+}
+
 void TFormKalibrace::AutomaticRun()
 {
     // From the range a failed run stopped at; a failed set-up or write keeps
     // the state and the range, so that "Potvrzení" goes on from there.
     for (;;) {
         const std::uint8_t r = std::min(CalibratedRange_, LastVoltageRange);
-        CalibratedRange_ = r;
-        Memo(RangeLinePrefix + RangeCaption(r));
-        if (const std::uint8_t code = NastavRozsah(r, TwoWire, AveragingOn); code != CalibrationResult::Ok) {
-            ShowText(CalibrationResultText(Data, code));
+        if (!BeginRunRange(r))
             return;
-        }
         CalibratorSend(CalibratorPort, M141::ZeroVolts);
         platform::SleepMs(CalibratorPauseMs);
         CalibratorSend(CalibratorPort, M141::OutputOn);
@@ -501,12 +508,8 @@ void TFormKalibrace::CalibrationSheetRun()
 {
     for (;;) {
         const std::uint8_t r = std::min(CalibratedRange_, LastVoltageRange);
-        CalibratedRange_ = r;
-        Memo(RangeLinePrefix + RangeCaption(r));
-        if (const std::uint8_t code = NastavRozsah(r, TwoWire, AveragingOn); code != CalibrationResult::Ok) {
-            ShowText(CalibrationResultText(Data, code));
+        if (!BeginRunRange(r))
             return;
-        }
         for (int k = 0; k < SheetLayout::PointCount; ++k) {
             // The output stays on from the first point of a range to its last.
             CalibratorSetPoint(r, k);

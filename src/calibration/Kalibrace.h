@@ -95,6 +95,10 @@ private:
     void GainStep();
     void ResistanceProcedure();
     void PrepareCalibratorRun(State runState, const QString& header);
+    // The start of each range of the automatic run and of the sheet: the
+    // range recorded, its memo line and its set-up; false when the set-up
+    // failed (its text shown; the state and the range stay for "Potvrzení").
+    bool BeginRunRange(std::uint8_t r);
     void AutomaticRun();
     void CalibrationSheetRun();
     bool WriteSheet();
