@@ -2,12 +2,11 @@
 
 #include "core/StatusPanels.h"
 
-#include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTimer>
 
-CalibrationWindow::CalibrationWindow(QWidget* owner, int timerIntervalMs) : QDialog(owner)
+CalibrationWindow::CalibrationWindow(QWidget* owner, int timerIntervalMs) : MenuWindow(owner)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
@@ -40,20 +39,4 @@ void CalibrationWindow::ShowText(const QString& text) { ShowStatus(panel_, text)
 
 bool CalibrationWindow::ReadyForCommand() { return LinkReadyForCommand(Data, panel_); }
 
-void CalibrationWindow::reject()
-{
-    if (guard_.DeferClose())
-        return;
-    Timer1->stop();
-    WindowClosing();
-    QDialog::reject();
-}
-
-void CalibrationWindow::closeEvent(QCloseEvent* event)
-{
-    if (guard_.DeferClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event); // goes through reject()
-}
+void CalibrationWindow::WindowClosing() { Timer1->stop(); }

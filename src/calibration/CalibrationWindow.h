@@ -5,31 +5,24 @@
 // window's own buttons do nothing and a request to close the window takes
 // effect when the calibration has ended.
 
-#include "core/Dekl.h"
-#include "core/SequenceGuard.h"
+#include "core/MenuWindow.h"
 
-#include <QDialog>
 #include <QString>
 
-class QCloseEvent;
 class QLabel;
 class QPlainTextEdit;
 class QStatusBar;
 class QTimer;
 
-class CalibrationWindow : public QDialog {
+class CalibrationWindow : public MenuWindow {
     Q_OBJECT
 public:
-    TData* Data = nullptr;
     QTimer* Timer1 = nullptr;
 
     QLabel* StatusPanel() const { return panel_; }
 
     // The window's timer calls it; tests call it directly.
     virtual void Timer1Timer() = 0;
-
-    // A close asked for while a calibration runs takes effect when it ends.
-    void reject() override;
 
 protected:
     CalibrationWindow(QWidget* owner, int timerIntervalMs);
@@ -47,12 +40,8 @@ protected:
     // shown) and without a ready link (its text shown).
     bool ReadyForCommand();
 
-    // Called once the window really closes, before it goes.
-    virtual void WindowClosing() {}
-
-    void closeEvent(QCloseEvent* event) override;
-
-    SequenceGuard guard_{this};
+    // The timer stops when the window closes.
+    void WindowClosing() override;
 
 private:
     QLabel* panel_ = nullptr;

@@ -200,7 +200,11 @@ void TFormKalibrace::Button6Click()
 
 void TFormKalibrace::Button3Click() { reject(); }
 
-void TFormKalibrace::WindowClosing() { CalibratorClose(CalibratorPort); }
+void TFormKalibrace::WindowClosing()
+{
+    CalibrationWindow::WindowClosing();
+    CalibratorClose(CalibratorPort);
+}
 
 // ---------------------------------------------------------------------------
 // The live value

@@ -9,8 +9,9 @@
 //       if (!scope) return;           // a sequence runs: the command is ignored
 //       ...
 //   }
-//   void TFormX::reject() { if (!guard_.DeferClose()) QDialog::reject(); }
-//   void TFormX::closeEvent(QCloseEvent* e) { if (guard_.DeferClose()) e->ignore(); else QDialog::closeEvent(e); }
+//
+// MenuWindow (core/MenuWindow.h) holds one for every window of the menu and
+// defers every close through it.
 
 #include <QDialog>
 

@@ -3,7 +3,6 @@
 #include "core/StatusPanels.h"
 #include "platform/Clock.h"
 
-#include <QShowEvent>
 
 QString BitText(std::uint8_t value, std::uint8_t bit)
 {
@@ -15,7 +14,7 @@ QString BitText(std::uint8_t value, std::uint8_t bit)
 // ---------------------------------------------------------------------------
 
 LiveWindow::LiveWindow(QWidget* owner, const LiveSettings& settings)
-    : QDialog(owner), settings_(settings)
+    : MenuWindow(owner), settings_(settings)
 {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -39,25 +38,7 @@ void LiveWindow::ShowText(const QString& text) { ShowStatus(panel_, text); }
 
 bool LiveWindow::ReadyForCommand() { return LinkReadyForCommand(Data, panel_); }
 
-void LiveWindow::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    const QSize placed = size();
-    FormShow();
-    // A layout that the show handler changed is centred on the owner again.
-    if (size() != placed)
-        adjustPosition(parentWidget());
-}
-
-void LiveWindow::done(int result)
-{
-    if (guard_.DeferClose())
-        return;
-    Timer1->stop();
-    QDialog::done(result);
-}
+void LiveWindow::WindowClosing() { Timer1->stop(); }
 
 // ---------------------------------------------------------------------------
 

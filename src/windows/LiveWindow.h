@@ -21,9 +21,9 @@
 
 #include "core/Dekl.h"
 #include "core/Nxxx639.h"
+#include "core/MenuWindow.h"
 #include "core/SequenceGuard.h"
 
-#include <QDialog>
 #include <QLabel>
 #include <QStatusBar>
 #include <QString>
@@ -55,10 +55,9 @@ struct LiveSettings {
 
 class LiveTick;
 
-class LiveWindow : public QDialog {
+class LiveWindow : public MenuWindow {
     Q_OBJECT
 public:
-    TData* Data = nullptr;
     std::uint8_t BusAddress = 0;
     QTimer* Timer1 = nullptr; // the polling timer
 
@@ -75,7 +74,7 @@ protected:
     void StartLive(QStatusBar* statusBar);
 
     // OnShow: BusAddress := TData's Address when there is a TData.
-    virtual void FormShow();
+    void FormShow() override;
 
     // Into the status panel, repainted at once.
     void ShowText(const QString& text);
@@ -84,18 +83,13 @@ protected:
     // shown) and when the link is not ready (its text shown).
     bool ReadyForCommand();
 
-    void showEvent(QShowEvent* event) override;
-
-public:
-    // A close asked for while a tick runs takes effect when the tick ends;
-    // a closed window polls no more.
-    void done(int result) override;
+    // A closed window polls no more.
+    void WindowClosing() override;
 
 private:
     friend class LiveTick;
     LiveSettings settings_;
     QLabel* panel_ = nullptr;
-    SequenceGuard guard_{this};
 };
 
 // One tick of a live window, from the start of Timer1Timer to its return.

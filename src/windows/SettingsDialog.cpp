@@ -4,11 +4,9 @@
 #include "platform/Clock.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStatusBar>
 
@@ -38,7 +36,7 @@ const QString& ProgressPrefix(SettingsDialog::Phase phase)
 } // namespace
 
 SettingsDialog::SettingsDialog(QWidget* owner, Style style)
-    : QDialog(owner), style_(style), guard_(this)
+    : MenuWindow(owner), style_(style)
 {
 }
 
@@ -129,34 +127,6 @@ void SettingsDialog::Button3Click()
 }
 
 void SettingsDialog::Button4Click() { reject(); }
-
-void SettingsDialog::reject()
-{
-    if (!guard_.DeferClose())
-        QDialog::reject();
-}
-
-void SettingsDialog::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    // Restoring a minimised window is no new showing of the dialog.
-    if (event->spontaneous())
-        return;
-    const QSize placed = size();
-    FormShow();
-    // A layout that the show handler changed (the four-input model) is
-    // centred on the owner again, as the dialog was before it.
-    if (size() != placed)
-        adjustPosition(parentWidget());
-}
-
-void SettingsDialog::closeEvent(QCloseEvent* event)
-{
-    if (guard_.DeferClose())
-        event->ignore();
-    else
-        QDialog::closeEvent(event);
-}
 
 // ---------------------------------------------------------------------------
 // Status texts.

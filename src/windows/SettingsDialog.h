@@ -17,9 +17,8 @@
 
 #include "core/Dekl.h"
 #include "core/Nxxx639.h"
-#include "core/SequenceGuard.h"
+#include "core/MenuWindow.h"
 
-#include <QDialog>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -27,17 +26,15 @@
 #include <vector>
 
 class QCheckBox;
-class QCloseEvent;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QShowEvent;
 class QStatusBar;
 
 // The four bytes D1..D4 of a double word read from a configuration block.
 using DWordBytes = std::array<std::uint8_t, 4>;
 
-class SettingsDialog : public QDialog {
+class SettingsDialog : public MenuWindow {
     Q_OBJECT
 
 public:
@@ -105,7 +102,6 @@ public:
         std::vector<CheckStep> Checks{};
     };
 
-    TData* Data = nullptr;
     ::ConfigImage ConfigCopy{};
 
     // Reads the dialog's region from the module into image; without a ready
@@ -118,7 +114,7 @@ public:
     // Shows image in the controls.
     virtual void ZapisOkno(::ConfigImage image) = 0;
 
-    void FormShow();
+    void FormShow() override;
     void Button1Click(); // "Zapsat"
     void Button2Click(); // "Přečíst"
     void Button3Click(); // "Ok"
@@ -141,9 +137,6 @@ public:
     static inline const QString VerifyMismatchText = QStringLiteral(" Chyba zápisu dat do paměti.");
     // The error text of the analog, scaling, compensation and comparator dialogs' fields.
     static inline const QString InputErrorText = QStringLiteral(" Chyba zadaných parametrů");
-
-    // A close waits for a running procedure to end.
-    void reject() override;
 
 protected:
     SettingsDialog(QWidget* owner, Style style);
@@ -193,8 +186,6 @@ protected:
     // shows its text and gives false.
     bool Exchange(const ModuleRequest& request, ModuleReply& reply);
 
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     bool Written() const { return style_.Messages == StepMessages::WrittenOut; }
@@ -212,6 +203,5 @@ private:
     void AfterWriteStep() const;
 
     Style style_;
-    SequenceGuard guard_;
     QLabel* statusPanel_ = nullptr;
 };
