@@ -1,9 +1,9 @@
 #include "calibration/CalibrationSheet.h"
 
-#include "calibration/EnteredValue.h"
 #include "calibration/KalibratorM141.h"
 #include "platform/Codepage.h"
 #include "platform/Format.h"
+#include "platform/Numbers.h"
 
 #include <QFile>
 #include <QStringList>
@@ -52,7 +52,7 @@ QString Plus(double x) { return x >= 0 ? QStringLiteral("+") : QString(); }
 // separator. The table texts are all numbers.
 double PointValue(int range, int point)
 {
-    return ParseEnteredValue(CalibrationPointText(range, point), SeparatorPositions::Everywhere).value_or(0.0);
+    return platform::ParseReal(CalibrationPointText(range, point), platform::DecimalSeparators::Everywhere).value_or(0.0);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "calibration/Kalibrace.h"
 
 #include "calibration/CalibrationWrites.h"
-#include "calibration/EnteredValue.h"
 #include "calibration/KalibratorM141.h"
 #include "core/StatusPanels.h"
 #include "platform/Clock.h"
 #include "platform/Format.h"
+#include "platform/Numbers.h"
 #include "ui_Kalibrace.h"
 
 #include <QCoreApplication>
@@ -313,7 +313,7 @@ bool TFormKalibrace::VoltageConstants(double U)
 
 std::optional<double> TFormKalibrace::EnteredValueOrCancel(bool resistance)
 {
-    const std::optional<double> value = ParseEnteredValue(ui->Edit2->text(), SeparatorPositions::AllButLast);
+    const std::optional<double> value = platform::ParseReal(ui->Edit2->text(), platform::DecimalSeparators::AllButLast);
     if (!value || *value == 0.0 || (resistance && *value < 0.0)) {
         Memo(EntryError);
         VypisKalibraceUkoncena();

@@ -1,8 +1,8 @@
 #include "calibration/KalibraceIT.h"
 
-#include "calibration/EnteredValue.h"
 #include "core/StatusPanels.h"
 #include "platform/Clock.h"
+#include "platform/Numbers.h"
 #include "ui_KalibraceIT.h"
 
 #include <QTimer>
@@ -193,7 +193,7 @@ bool TFormKalibraceIT::VerifyConstants(bool& equal)
 
 void TFormKalibraceIT::Calibrate()
 {
-    const std::optional<double> entered = ParseEnteredValue(ui->Edit2->text(), SeparatorPositions::Everywhere);
+    const std::optional<double> entered = platform::ParseReal(ui->Edit2->text(), platform::DecimalSeparators::Everywhere);
     if (!entered) {
         Memo(EntryError);
         VypisKalibraceUkoncena();

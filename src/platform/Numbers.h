@@ -8,6 +8,7 @@
 // And the conversion of the real values the settings dialogs keep into the
 // whole numbers the module holds (tenths, ten-thousandths).
 
+#include <QString>
 #include <QStringView>
 #include <cmath>
 #include <cstdint>
@@ -25,6 +26,18 @@ std::optional<std::int64_t> ParseWholeNumber(QStringView text);
 // hexadecimal gives the 32 bits as written, so "$FFFFFFFF" is -1, as the
 // Windows settings functions read it. Nothing beyond 32 bits.
 std::optional<std::int32_t> ParseInt32(QStringView text);
+
+// Real numbers as the operator types them: blanks around the number, an
+// optional sign, decimal digits with at most one decimal separator (the
+// separator of QLocale()), and an optional exponent ("1,5e3"). Before the
+// conversion "." and "," become the locale's separator: every one of them, or
+// all but the last character of the text, which then converts only where it
+// is the locale's separator, so that "1.5" and "1,5" convert under either
+// locale. A number too small for a double ("1e-400") reads as 0. Nothing for
+// an empty text, group separators, hexadecimal, infinity, NaN or a number too
+// large for a double.
+enum class DecimalSeparators { AllButLast, Everywhere };
+std::optional<double> ParseReal(const QString& text, DecimalSeparators positions);
 
 // The exact product x * factor rounded to the nearest whole number, an exact
 // half to the even one. The product is not rounded to a double first: the
