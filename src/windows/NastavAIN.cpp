@@ -68,30 +68,6 @@ std::uint32_t LeadNumeratorOf(double ohm)
     return static_cast<std::uint32_t>(std::nearbyint(ohm * LeadDenominatorWritten));
 }
 
-std::uint8_t Byte(std::uint32_t value, int n) { return static_cast<std::uint8_t>(value >> (8 * n)); }
-
-std::array<int, 4> BytesOf(std::uint32_t value)
-{
-    return {Byte(value, 0), Byte(value, 1), Byte(value, 2), Byte(value, 3)};
-}
-
-std::uint32_t DWordOf(const DWordBytes& d) { return PackDWord(d[0], d[1], d[2], d[3]); }
-
-// Shows a code as the list's selection; a code the list does not hold shows none.
-void Select(QComboBox* combo, int code)
-{
-    combo->setCurrentIndex(InList(code, combo->count()) ? code : -1);
-}
-
-// A list without a selection keeps the code it was shown for: the module's
-// own value goes back as it came (a connection the eight-input list does not
-// offer, say), and no index of -1 ever becomes a code.
-void StoreChoice(const QComboBox* combo, std::int32_t& field)
-{
-    if (combo->currentIndex() >= 0)
-        field = combo->currentIndex();
-}
-
 } // namespace
 
 bool IsTwoWire(int connectionIndex) { return connectionIndex == 0; }
@@ -177,23 +153,20 @@ void TFormNastavAIN::ZapisData(::ConfigImage image)
         const AinSetting& in = image.AinSettings[static_cast<std::size_t>(ch)];
         const std::uint32_t x = LeadNumeratorOf(in.LeadCompensation);
         const std::uint16_t at = RecordAddress(ch);
-        const auto word = [&](int k, std::uint16_t offset, std::uint8_t low, std::uint8_t high) {
-            words.push_back({static_cast<std::uint16_t>(at + offset), low, high, StepNumber(6 * ch + k, WriteWords)});
-        };
-        const auto check = [&](int k, std::uint16_t offset, std::array<int, 4> expected) {
-            checks.push_back({static_cast<std::uint16_t>(at + offset), expected, 4, StepNumber(3 * ch + k, ReadSteps)});
-        };
-        // Each field goes out as its low byte.
-        word(1, AinLayout::InputRange, static_cast<std::uint8_t>(in.InputRange),
-             static_cast<std::uint8_t>(in.SensorConnection));
-        word(2, AinLayout::Averaging, static_cast<std::uint8_t>(in.Averaging), static_cast<std::uint8_t>(in.InputKind));
-        word(3, LeadNumerator, Byte(x, 0), Byte(x, 1));
-        word(4, LeadNumerator + 2, Byte(x, 2), Byte(x, 3));
-        word(5, LeadDenominator, Byte(LeadDenominatorWritten, 0), Byte(LeadDenominatorWritten, 1));
-        word(6, LeadDenominator + 2, Byte(LeadDenominatorWritten, 2), Byte(LeadDenominatorWritten, 3));
-        check(1, AinLayout::InputRange, {in.InputRange, in.SensorConnection, in.Averaging, in.InputKind});
-        check(2, LeadNumerator, BytesOf(x));
-        check(3, LeadDenominator, BytesOf(LeadDenominatorWritten));
+        const auto address = [at](std::uint16_t offset) { return static_cast<std::uint16_t>(at + offset); };
+        const auto wordNumber = [ch](int k) { return StepNumber(6 * ch + k, WriteWords); };
+        const auto checkNumber = [ch](int k) { return StepNumber(3 * ch + k, ReadSteps); };
+        // Each field goes out as its low byte; the four bytes are compared as numbers.
+        words.push_back({address(AinLayout::InputRange), static_cast<std::uint8_t>(in.InputRange),
+                         static_cast<std::uint8_t>(in.SensorConnection), wordNumber(1)});
+        words.push_back({address(AinLayout::Averaging), static_cast<std::uint8_t>(in.Averaging),
+                         static_cast<std::uint8_t>(in.InputKind), wordNumber(2)});
+        AddDWordWords(words, address(LeadNumerator), x, wordNumber(3), wordNumber(4));
+        AddDWordWords(words, address(LeadDenominator), LeadDenominatorWritten, wordNumber(5), wordNumber(6));
+        checks.push_back({address(AinLayout::InputRange),
+                          {in.InputRange, in.SensorConnection, in.Averaging, in.InputKind}, 4, checkNumber(1)});
+        checks.push_back(DWordCheck(address(LeadNumerator), x, checkNumber(2)));
+        checks.push_back(DWordCheck(address(LeadDenominator), LeadDenominatorWritten, checkNumber(3)));
     }
     words.push_back({InputCountAddress, image.InputCount, 0, StepNumber(WriteWords, WriteWords)});
     checks.push_back({InputCountAddress, {image.InputCount, 0, 0, 0}, 1, StepNumber(ReadSteps, ReadSteps)});
@@ -250,31 +223,22 @@ void TFormNastavAIN::ZapisOkno(::ConfigImage image)
     const bool fourInputs = IsFourInputModel(Data);
     if (fourInputs) {
         image.InputCount = std::min<std::uint8_t>(image.InputCount, FourInputCount);
-        ApplyModelLayout();
+        HideUpperInputRows(ui_->Panel1, ui_->Panel2, Panel2DesignTop, {DesignWidth, DesignHeight});
     }
     const auto& inputs = image.AinSettings;
     for (std::size_t ch = 0; ch < rows_.size(); ++ch)
-        Select(rows_[ch].Range, inputs[ch].InputRange);
+        ShowChoice(rows_[ch].Range, inputs[ch].InputRange);
     for (std::size_t ch = 0; ch < rows_.size(); ++ch)
-        Select(rows_[ch].Averaging, inputs[ch].Averaging);
+        ShowChoice(rows_[ch].Averaging, inputs[ch].Averaging);
     for (std::size_t ch = 0; ch < rows_.size(); ++ch)
-        Select(rows_[ch].Connection, inputs[ch].SensorConnection);
+        ShowChoice(rows_[ch].Connection, inputs[ch].SensorConnection);
     for (std::size_t ch = 0; ch < rows_.size(); ++ch)
-        Select(rows_[ch].Kind, inputs[ch].InputKind);
+        ShowChoice(rows_[ch].Kind, inputs[ch].InputKind);
     for (std::size_t ch = 0; ch < rows_.size(); ++ch)
         rows_[ch].Lead->setText(platform::FormatFixed(inputs[ch].LeadCompensation, 4));
     ui_->Edit9->setText(QString::number(image.InputCount));
     for (std::size_t ch = 0; ch < rows_.size(); ++ch)
         ShowInputRules(rows_[ch], inputs[ch].SensorConnection, fourInputs);
-}
-
-void TFormNastavAIN::ApplyModelLayout()
-{
-    ui_->Panel1->hide();
-    const int saved = ui_->Panel1->height();
-    ui_->Panel2->move(ui_->Panel2->x(), Panel2DesignTop - saved);
-    setFixedSize(DesignWidth, DesignHeight - saved);
-    ui_->StatusBar1->move(0, height() - ui_->StatusBar1->height());
 }
 
 void TFormNastavAIN::ShowInputRules(const InputRow& row, int connection, bool fourInputs)
@@ -286,7 +250,7 @@ void TFormNastavAIN::ShowInputRules(const InputRow& row, int connection, bool fo
         row.Connection->setEnabled(true);
         row.Connection->setVisible(true);
         FillConnectionList(Data != nullptr ? Data->ModuleIdentity.left(6) : QString(), row.Connection);
-        Select(row.Connection, connection);
+        ShowChoice(row.Connection, connection);
         row.Lead->setEnabled(IsTwoWire(row.Connection->currentIndex()));
         return;
     }

@@ -57,7 +57,6 @@ private:
         QLineEdit* Lead = nullptr;
     };
 
-    void ApplyModelLayout();
     void ShowInputRules(const InputRow& row, int connection, bool fourInputs);
     // Codes the module can hold in every field written; false shows why.
     bool CodesFitTheModule(const ::ConfigImage& image);

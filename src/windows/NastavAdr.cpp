@@ -33,20 +33,6 @@ constexpr int ModbusRtu = 1;
 
 constexpr int PauseBetweenReadsMs = 1;
 
-void Select(QComboBox* combo, int index)
-{
-    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
-}
-
-// A list without a selection keeps the code it was shown for: a code the
-// module reported that the list does not offer goes back as it came, and
-// no index of -1 ever becomes a code.
-void StoreChoice(const QComboBox* combo, std::uint8_t& field, int firstCode = 0)
-{
-    if (combo->currentIndex() >= 0)
-        field = static_cast<std::uint8_t>(combo->currentIndex() + firstCode);
-}
-
 } // namespace
 
 TFormNastavAdr::TFormNastavAdr(QWidget* owner)
@@ -140,9 +126,9 @@ void TFormNastavAdr::PrectiOkno(::ConfigImage& image)
 void TFormNastavAdr::ZapisOkno(::ConfigImage image)
 {
     ui_->Edit1->setText(QString::number(image.ModuleAddress));
-    Select(ui_->ComboBox1, image.ModuleSpeedCode - FirstListedSpeedCode);
-    Select(ui_->ComboBox2, image.ModuleProtocol);
-    Select(ui_->ComboBox3, image.ModuleParity);
+    ShowChoice(ui_->ComboBox1, image.ModuleSpeedCode, FirstListedSpeedCode);
+    ShowChoice(ui_->ComboBox2, image.ModuleProtocol);
+    ShowChoice(ui_->ComboBox3, image.ModuleParity);
     // Parity is a setting of Modbus RTU only.
     const bool modbus = image.ModuleProtocol == ModbusRtu;
     ui_->Label4->setEnabled(modbus);

@@ -221,9 +221,8 @@ void TFormNastavKOMP::PrectiOkno(::ConfigImage& image)
 {
     // A combo without a selection (the module reported an item the list does
     // not have) keeps the value as read, so that it goes back unchanged.
-    const auto choice = [](const QComboBox* combo, std::uint8_t& target, int mask) {
-        if (combo->currentIndex() >= 0)
-            target = static_cast<std::uint8_t>(combo->currentIndex() & mask);
+    const auto choice = [](const QComboBox* combo, std::uint8_t& target) {
+        StoreChoice(combo, target);
         return true;
     };
     const auto limit = [](const QLineEdit* edit, double& target) {
@@ -232,10 +231,10 @@ void TFormNastavKOMP::PrectiOkno(::ConfigImage& image)
     using Reader = std::function<bool(const Row&, std::size_t k)>;
     // The columns in their order; each is read from DOUT0 to DOUT3.
     const Reader columns[] = {
-        [&](const Row& r, std::size_t k) { return choice(r.Input, image.InputSelection[k], 0xFF); },
+        [&](const Row& r, std::size_t k) { return choice(r.Input, image.InputSelection[k]); },
         [&](const Row& r, std::size_t k) { return limit(r.RegulationLower, image.RegulationLower[k]); },
         [&](const Row& r, std::size_t k) { return limit(r.RegulationUpper, image.RegulationUpper[k]); },
-        [&](const Row& r, std::size_t k) { return choice(r.Activation, image.OutputActivation[k], 1); },
+        [&](const Row& r, std::size_t k) { return choice(r.Activation, image.OutputActivation[k]); },
         [&](const Row& r, std::size_t k) {
             return ParseByteClamped(r.MinTime->text(), TimeMinimum, TimeMaximum, image.MinActivationTime[k]);
         },
@@ -262,11 +261,10 @@ void TFormNastavKOMP::ZapisOkno(::ConfigImage image)
         for (int d = 0; d < Outputs; ++d) {
             const std::size_t k = At(d, t);
             const Row& row = rows_[k];
-            // An index the list does not have leaves the combo without a selection.
-            row.Input->setCurrentIndex(image.InputSelection[k]);
+            ShowChoice(row.Input, image.InputSelection[k]);
             row.RegulationLower->setText(platform::FormatFixed(image.RegulationLower[k], Decimals));
             row.RegulationUpper->setText(platform::FormatFixed(image.RegulationUpper[k], Decimals));
-            row.Activation->setCurrentIndex(image.OutputActivation[k]);
+            ShowChoice(row.Activation, image.OutputActivation[k]);
             row.MinTime->setText(QString::number(image.MinActivationTime[k]));
             row.BlockingLower->setText(platform::FormatFixed(image.BlockingLower[k], Decimals));
             row.BlockingUpper->setText(platform::FormatFixed(image.BlockingUpper[k], Decimals));

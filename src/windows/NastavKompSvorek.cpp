@@ -43,7 +43,7 @@ void TFormKompSvorek::PrectiData(::ConfigImage& image)
         double& value = image.TerminalCompensation[static_cast<std::size_t>(ch)];
         // Signed tenths, taken as the module holds them, without a range test.
         steps.push_back({AddressOf(ch), StepNumber(ch + 1, Inputs), [&value](const DWordBytes& d) {
-                             value = static_cast<std::int32_t>(PackDWord(d[0], d[1], d[2], d[3]))
+                             value = static_cast<std::int32_t>(DWordOf(d))
                                      / static_cast<double>(TenthsPerUnit);
                          }});
     }
@@ -56,11 +56,8 @@ void TFormKompSvorek::ZapisData(::ConfigImage image)
     std::vector<CheckStep> checks;
     for (int ch = 0; ch < Inputs; ++ch) {
         const auto x = static_cast<std::uint32_t>(Tenths(image.TerminalCompensation[static_cast<std::size_t>(ch)]));
-        const auto byte = [x](int n) { return static_cast<std::uint8_t>((x >> (8 * n)) & 0xFF); };
-        words.push_back({AddressOf(ch), byte(0), byte(1), StepNumber(2 * ch + 1, 2 * Inputs)});
-        words.push_back({static_cast<std::uint16_t>(AddressOf(ch) + 2), byte(2), byte(3),
-                         StepNumber(2 * ch + 2, 2 * Inputs)});
-        checks.push_back({AddressOf(ch), {byte(0), byte(1), byte(2), byte(3)}, 4, StepNumber(ch + 1, Inputs)});
+        AddDWordWords(words, AddressOf(ch), x, StepNumber(2 * ch + 1, 2 * Inputs), StepNumber(2 * ch + 2, 2 * Inputs));
+        checks.push_back(DWordCheck(AddressOf(ch), x, StepNumber(ch + 1, Inputs)));
     }
     WriteProcedure(
         {.Block = TerminalCompensationBlock, .KeepReads = {}, .Words = [&words] { return words; }, .Checks = checks});

@@ -46,9 +46,7 @@ void TFormNastavRezimDOUT::PrectiOkno(::ConfigImage& image)
 {
     std::uint8_t negation = 0;
     for (std::size_t n = 0; n < modes_.size(); ++n) {
-        const int index = modes_[n]->currentIndex();
-        if (index >= 0)
-            image.DoutModes[n] = static_cast<std::uint8_t>(index);
+        StoreChoice(modes_[n], image.DoutModes[n]);
         if (negations_[n]->isChecked())
             negation |= static_cast<std::uint8_t>(1u << n);
     }
@@ -59,8 +57,7 @@ void TFormNastavRezimDOUT::PrectiOkno(::ConfigImage& image)
 void TFormNastavRezimDOUT::ZapisOkno(::ConfigImage image)
 {
     for (std::size_t n = 0; n < modes_.size(); ++n) {
-        const int mode = image.DoutModes[n];
-        modes_[n]->setCurrentIndex(mode < modes_[n]->count() ? mode : -1);
+        ShowChoice(modes_[n], image.DoutModes[n]);
         negations_[n]->setChecked((image.DoutNegation[0] >> n) & 1);
     }
 }

@@ -53,6 +53,7 @@ void SettingsDialog::SetupFrame(QPushButton* write, QPushButton* read, QPushButt
     connect(ok, &QPushButton::clicked, this, &SettingsDialog::Button3Click);
     connect(cancel, &QPushButton::clicked, this, &SettingsDialog::Button4Click);
     statusBar->setSizeGripEnabled(false);
+    statusBar_ = statusBar;
     statusPanel_ = AddStatusPanels(statusBar, {{QString(), 50}}).front();
 }
 
@@ -226,11 +227,6 @@ bool SettingsDialog::ZapisDF(std::uint16_t address, int progress, std::uint8_t l
     return true;
 }
 
-bool SettingsDialog::VerifikaceDF(std::uint16_t address, std::uint16_t block, int progress,
-                                  std::uint8_t low, std::uint8_t high)
-{
-    return CheckOne(block, CheckOf({address, low, high, progress}));
-}
 
 // ---------------------------------------------------------------------------
 // The procedures, walking a dialog's tables of steps.
@@ -271,18 +267,14 @@ bool SettingsDialog::WriteProcedure(const BlockWrite& write)
         platform::SleepMs(BlockWritePauseMs);
 
     ShowProgress(Phase::Verifying, 0);
-    if (write.Checks.empty()) {
-        for (const WordStep& word : words) {
-            if (!VerifikaceDF(word.Address, write.Block, word.Progress, word.Low, word.High))
-                return false;
-            AfterWriteStep();
-        }
-    } else {
-        for (const CheckStep& check : write.Checks) {
-            if (!CheckOne(write.Block, check))
-                return false;
-            AfterWriteStep();
-        }
+    std::vector<CheckStep> checks = write.Checks;
+    if (checks.empty())
+        for (const WordStep& word : words)
+            checks.push_back(CheckOf(word));
+    for (const CheckStep& check : checks) {
+        if (!VerifikaceDF(write.Block, check))
+            return false;
+        AfterWriteStep();
     }
     ShowStatusText(WriteDoneText);
     return true;
@@ -316,7 +308,7 @@ bool SettingsDialog::WriteOne(const WordStep& word)
     return true;
 }
 
-bool SettingsDialog::CheckOne(std::uint16_t block, const CheckStep& check)
+bool SettingsDialog::VerifikaceDF(std::uint16_t block, const CheckStep& check)
 {
     if (!Written())
         platform::ProcessMessages();
@@ -352,4 +344,41 @@ void SettingsDialog::AfterWriteStep() const
 {
     if (style_.Messages == StepMessages::BeforeAndAfterEach)
         platform::ProcessMessages();
+}
+
+// ---------------------------------------------------------------------------
+// What the dialogs' tables and controls share.
+
+void SettingsDialog::AddDWordWords(std::vector<WordStep>& words, std::uint16_t address, std::uint32_t value,
+                                   int lowProgress, int highProgress)
+{
+    const auto byte = [value](int n) { return static_cast<std::uint8_t>((value >> (8 * n)) & 0xFF); };
+    words.push_back({address, byte(0), byte(1), lowProgress});
+    words.push_back({static_cast<std::uint16_t>(address + 2), byte(2), byte(3), highProgress});
+}
+
+SettingsDialog::CheckStep SettingsDialog::DWordCheck(std::uint16_t address, std::uint32_t value, int progress)
+{
+    CheckStep check{address, {}, 4, progress};
+    for (int n = 0; n < 4; ++n)
+        check.Expected[static_cast<std::size_t>(n)] = static_cast<int>((value >> (8 * n)) & 0xFF);
+    return check;
+}
+
+std::uint32_t SettingsDialog::DWordOf(const DWordBytes& d) { return PackDWord(d[0], d[1], d[2], d[3]); }
+
+void SettingsDialog::ShowChoice(QComboBox* combo, int code, int firstCode)
+{
+    const int index = code - firstCode;
+    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+}
+
+void SettingsDialog::HideUpperInputRows(QWidget* rowsPanel, QWidget* buttonsPanel, int buttonsDesignTop,
+                                        QSize designSize)
+{
+    const int saved = rowsPanel->height();
+    rowsPanel->hide();
+    buttonsPanel->move(buttonsPanel->x(), buttonsDesignTop - saved);
+    setFixedSize(designSize.width(), designSize.height() - saved);
+    statusBar_->move(0, height() - statusBar_->height());
 }

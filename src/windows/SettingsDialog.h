@@ -19,6 +19,8 @@
 #include "core/Nxxx639.h"
 #include "core/MenuWindow.h"
 
+#include <QComboBox>
+#include <QSize>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -26,7 +28,6 @@
 #include <vector>
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QPushButton;
 class QStatusBar;
@@ -174,8 +175,36 @@ protected:
     // dialog whose steps are written out processes them after its read-back.)
     bool PrectiDF(std::uint16_t address, std::uint16_t block, int progress, DWordBytes& bytes);
     bool ZapisDF(std::uint16_t address, int progress, std::uint8_t low, std::uint8_t high);
-    bool VerifikaceDF(std::uint16_t address, std::uint16_t block, int progress, std::uint8_t low,
-                      std::uint8_t high);
+    bool VerifikaceDF(std::uint16_t block, const CheckStep& check);
+
+    // A 32-bit value of a table of steps: written as two words, the low word
+    // first at the lower address, each with its progress number, and read
+    // back whole.
+    static void AddDWordWords(std::vector<WordStep>& words, std::uint16_t address, std::uint32_t value,
+                              int lowProgress, int highProgress);
+    static CheckStep DWordCheck(std::uint16_t address, std::uint32_t value, int progress);
+    // D1..D4 as one value, D1 least significant.
+    static std::uint32_t DWordOf(const DWordBytes& bytes);
+
+    // A code shown as the selection of its list (index = code - firstCode); a
+    // code the list does not hold shows no selection.
+    static void ShowChoice(QComboBox* combo, int code, int firstCode = 0);
+    // The list's selection stored as its code. A list without a selection
+    // keeps the code it was shown for: a code the module reported that the
+    // list does not offer goes back as it came, and an index of -1 never
+    // becomes a code.
+    template <class Code>
+    static void StoreChoice(const QComboBox* combo, Code& code, int firstCode = 0)
+    {
+        if (const int index = combo->currentIndex(); index >= 0)
+            code = static_cast<Code>(index + firstCode);
+    }
+
+    // The four-input model's layout of a dialog whose rows of inputs 4..7
+    // stand in one panel: that panel hidden, the panel of buttons moved up by
+    // its height, the window shortened by as much, the status bar at its foot.
+    // The rows keep their values, which are still read and written.
+    void HideUpperInputRows(QWidget* rowsPanel, QWidget* buttonsPanel, int buttonsDesignTop, QSize designSize);
 
     void ShowStatusText(const QString& text);
     void ShowProgress(Phase phase, int number);
@@ -186,7 +215,6 @@ protected:
     // shows its text and gives false.
     bool Exchange(const ModuleRequest& request, ModuleReply& reply);
 
-
 private:
     bool Written() const { return style_.Messages == StepMessages::WrittenOut; }
     bool BeginBlock(std::uint16_t block);
@@ -196,12 +224,12 @@ private:
     // One step in the dialog's style, messages processed where it says.
     bool ReadOne(std::uint16_t block, const ReadStep& step);
     bool WriteOne(const WordStep& word);
-    bool CheckOne(std::uint16_t block, const CheckStep& check);
     // The read-back and comparison of a check, with its progress text.
     bool CheckAt(std::uint16_t block, const CheckStep& check);
     CheckStep CheckOf(const WordStep& word) const;
     void AfterWriteStep() const;
 
     Style style_;
+    QStatusBar* statusBar_ = nullptr;
     QLabel* statusPanel_ = nullptr;
 };

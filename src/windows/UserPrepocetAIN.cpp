@@ -21,8 +21,6 @@ std::uint16_t AddressOf(int ch, std::uint16_t field)
     return static_cast<std::uint16_t>(Stride * ch + field);
 }
 
-std::uint32_t DWordOf(const DWordBytes& d) { return PackDWord(d[0], d[1], d[2], d[3]); }
-
 // The numerator of a constant over the written denominator. The dialog only
 // writes constants within the limits; anything else still converts without
 // overflow.
@@ -41,12 +39,6 @@ double Quotient(std::int32_t numerator, std::uint32_t denominator)
 double Limited(double constant)
 {
     return std::clamp(constant, -TFormPrepocetAIN::Limit, TFormPrepocetAIN::Limit);
-}
-
-std::array<int, 4> BytesOf(std::uint32_t value)
-{
-    return {static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-            static_cast<int>((value >> 16) & 0xFF), static_cast<int>(value >> 24)};
 }
 
 } // namespace
@@ -103,12 +95,9 @@ void TFormPrepocetAIN::ZapisData(::ConfigImage image)
                                         static_cast<std::uint32_t>(Numerator(entry.K)), WrittenDenominator};
         for (int i = 0; i < 4; ++i) {
             const auto address = AddressOf(ch, static_cast<std::uint16_t>(4 * i));
-            const std::array<int, 4> bytes = BytesOf(values[i]);
-            const auto byte = [&bytes](int n) { return static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(n)]); };
-            words.push_back({address, byte(0), byte(1), StepNumber(8 * ch + 2 * i + 1, WriteWords)});
-            words.push_back({static_cast<std::uint16_t>(address + 2), byte(2), byte(3),
-                             StepNumber(8 * ch + 2 * i + 2, WriteWords)});
-            checks.push_back({address, bytes, 4, StepNumber(4 * ch + i + 1, ReadSteps)});
+            AddDWordWords(words, address, values[i], StepNumber(8 * ch + 2 * i + 1, WriteWords),
+                          StepNumber(8 * ch + 2 * i + 2, WriteWords));
+            checks.push_back(DWordCheck(address, values[i], StepNumber(4 * ch + i + 1, ReadSteps)));
         }
     }
     WriteProcedure({.Block = UserScalingBlock, .KeepReads = {}, .Words = [&words] { return words; }, .Checks = checks});
@@ -132,24 +121,13 @@ void TFormPrepocetAIN::PrectiOkno(::ConfigImage& image)
 
 void TFormPrepocetAIN::ZapisOkno(::ConfigImage image)
 {
-    ShowModelLayout();
+    // The four-input model hides the rows of inputs 4..7. Nothing shows them
+    // again: a dialog serves one module.
+    if (IsFourInputModel(Data))
+        HideUpperInputRows(ui_->Panel1, ui_->Panel2, Panel2DesignTop, {DesignWidth, DesignHeight});
     for (int ch = 0; ch < InputCount; ++ch) {
         const UserScalingEntry& entry = image.UserScaling[static_cast<std::size_t>(ch)];
         qEdits_[static_cast<std::size_t>(ch)]->setText(platform::FormatFixed(entry.Q, Decimals));
         kEdits_[static_cast<std::size_t>(ch)]->setText(platform::FormatFixed(entry.K, Decimals));
     }
-}
-
-void TFormPrepocetAIN::ShowModelLayout()
-{
-    // The four-input model hides the rows of inputs 4..7; their edits keep
-    // their texts, and reading and writing still cover all eight inputs.
-    // Nothing shows the rows again: a dialog serves one module.
-    if (!IsFourInputModel(Data))
-        return;
-    const int saved = ui_->Panel1->height();
-    ui_->Panel1->hide();
-    ui_->Panel2->move(ui_->Panel2->x(), Panel2DesignTop - saved);
-    setFixedSize(DesignWidth, DesignHeight - saved);
-    ui_->StatusBar1->move(0, height() - ui_->StatusBar1->height());
 }
