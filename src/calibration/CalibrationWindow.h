@@ -36,8 +36,8 @@ protected:
     // line, the separator, an empty line and the prompt.
     void MemoEnd(const QString& line, const QString& separator, const QString& prompt);
     void ShowText(const QString& text);
-    // The test of every button but "Cancel": false without TData (nothing
-    // shown) and without a ready link (its text shown).
+    // The test of every button but "Cancel", and of the timer: false without
+    // TData (nothing shown) and without a ready link (its text shown).
     bool ReadyForCommand();
 
     // The timer stops when the window closes.

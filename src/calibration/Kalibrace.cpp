@@ -211,12 +211,8 @@ void TFormKalibrace::WindowClosing()
 
 void TFormKalibrace::Timer1Timer()
 {
-    if (Data == nullptr)
+    if (!ReadyForCommand())
         return;
-    if (!LinkReady(Data)) {
-        ShowText(LinkNotReadyText);
-        return;
-    }
     BusAddress = Data->Address;
     const auto input = static_cast<std::uint8_t>(std::max(0, ui->ComboBox2->currentIndex()));
     const ModuleReply reply =

@@ -100,12 +100,8 @@ void TFormKalibraceIT::Button3Click() { reject(); }
 void TFormKalibraceIT::Timer1Timer()
 {
     // While the calibration runs, the module is its alone.
-    if (Data == nullptr || guard_.Running())
+    if (guard_.Running() || !ReadyForCommand())
         return;
-    if (!LinkReady(Data)) {
-        ShowText(LinkNotReadyText);
-        return;
-    }
     BusAddress = Data->Address;
     const ModuleReply reply = ModuleExchange(Data->InterfaceType, Data->DriverHandle, BusAddress,
                                              ReadRegister(Register::Ain0));

@@ -55,6 +55,12 @@ void SetLine(int fd, int baudRate)
 
 using SteadyClock = std::chrono::steady_clock;
 
+std::function<void(SerialHandle, int)>& writeObserver()
+{
+    static std::function<void(SerialHandle, int)> observer;
+    return observer;
+}
+
 } // namespace
 
 SerialHandle OpenSerialPort(const QString& devicePath, int baudRate)
@@ -75,16 +81,6 @@ SerialHandle OpenSerialPort(const QString& devicePath, int baudRate)
     SetLine(fd, baudRate);
     return fd;
 }
-
-namespace {
-
-std::function<void(SerialHandle, int)>& writeObserver()
-{
-    static std::function<void(SerialHandle, int)> observer;
-    return observer;
-}
-
-} // namespace
 
 void SetSerialWriteObserver(std::function<void(SerialHandle, int)> observer)
 {

@@ -3,7 +3,6 @@
 #include "core/StatusPanels.h"
 #include "platform/Clock.h"
 
-
 QString BitText(std::uint8_t value, std::uint8_t bit)
 {
     if (bit > 7)
