@@ -4,6 +4,7 @@
 // rules that show, hide and enable each input's controls, its text fields, and
 // failures at every exchange.
 
+#include "ProcedureTrace.h"
 #include "FaultSweep.h"
 #include "LocaleScope.h"
 #include "PrintTo.h"
@@ -267,11 +268,9 @@ TEST_F(AinTest, AReadShowsItsProgressAndSendsTwentyFiveReadsInOrder)
     for (int ch = 0; ch < 8; ++ch)
         SetRecord(ch, {20 + ch, 0, ch % 2, 0}, 1000 * (ch + 1), 10000);
     auto d = Open();
-    std::vector<int> processedAt;
-    clock_.OnProcessMessages([&] { processedAt.push_back(SimRequestCount()); });
-    StatusRecorder recorder(d->StatusPanel());
+    ProcedureTrace trace(clock_, d->StatusPanel());
     Button(d.get(), 6)->click();
-    clock_.OnProcessMessages({});
+    trace.Stop();
 
     QStringList texts{Read(0)};
     std::vector<Bytes8> requests;
@@ -282,12 +281,12 @@ TEST_F(AinTest, AReadShowsItsProgressAndSendsTwentyFiveReadsInOrder)
     for (int step = 1; step <= 25; ++step)
         texts << Read(4 * step);
     texts << SettingsDialog::ReadDoneText;
-    EXPECT_EQ(recorder.Texts(), texts); // 4, 8, ... 96, 100 and nothing from a change handler
+    EXPECT_EQ(trace.Texts(), texts); // 4, 8, ... 96, 100 and nothing from a change handler
     EXPECT_EQ(SentRequests(), requests);
     std::vector<int> afterEach(25);
     for (int i = 0; i < 25; ++i)
         afterEach[static_cast<std::size_t>(i)] = i + 1;
-    EXPECT_EQ(processedAt, afterEach);
+    EXPECT_EQ(trace.ProcessedAt(), afterEach);
     for (int ch = 0; ch < 8; ++ch)
         EXPECT_EQ(LeadEdit(d.get(), ch)->text(), QString::number(0.1 * (ch + 1), 'f', 4));
 
@@ -347,12 +346,9 @@ TEST_F(AinTest, AWriteShowsItsProgressAndSendsItsWordsAndReadBacksInOrder)
     Fresh(Model::Rz408);
     data_.ConfigImage = DistinctImage();
     auto d = Open();
-    std::vector<int> processedAt;
-    clock_.OnProcessMessages([&] { processedAt.push_back(SimRequestCount()); });
-    const std::size_t sleepsBefore = clock_.Sleeps().size();
-    StatusRecorder recorder(d->StatusPanel());
+    ProcedureTrace trace(clock_, d->StatusPanel());
     Button(d.get(), 5)->click();
-    clock_.OnProcessMessages({});
+    trace.Stop();
 
     QStringList texts{NoError, Write(0)};
     std::vector<Bytes8> requests{Expected(BeginBlockWrite(Block))};
@@ -390,12 +386,12 @@ TEST_F(AinTest, AWriteShowsItsProgressAndSendsItsWordsAndReadBacksInOrder)
     processed.push_back(static_cast<int>(requests.size()));
     texts << Verify(100) << SettingsDialog::WriteDoneText;
 
-    EXPECT_EQ(recorder.Texts(), texts);
+    EXPECT_EQ(trace.Texts(), texts);
     EXPECT_EQ(texts[2], Write(2));
     EXPECT_EQ(texts[49], Write(97));
     EXPECT_EQ(SentRequests(), requests);
-    EXPECT_EQ(processedAt, processed); // before each word, none at the end of the block, after each read-back
-    EXPECT_EQ(clock_.Sleeps().size(), sleepsBefore); // no pause after the block
+    EXPECT_EQ(trace.ProcessedAt(), processed); // before each word, none at the end of the block, after each read-back
+    EXPECT_TRUE(trace.Sleeps().empty()); // no pause after the block
     for (int ch = 0; ch < 8; ++ch) {
         EXPECT_EQ(SimGetBlockByte(Block, 16 * ch), 20 + ch);
         EXPECT_EQ(BlockDWord(Block, 16 * ch + 8), static_cast<std::uint32_t>(15000 + 10000 * ch));

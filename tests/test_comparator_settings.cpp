@@ -5,6 +5,7 @@
 // progress, and a failure at every exchange. Also the main window's commands
 // that open the three dialogs of block 15, 18 and 19.
 
+#include "ProcedureTrace.h"
 #include "FaultSweep.h"
 #include "LocaleScope.h"
 #include "PrintTo.h"
@@ -459,12 +460,9 @@ TEST_F(ComparatorTest, WriteSendsNinetySixWordsAndVerifiesBothBytesOfEach)
         Fresh();
         auto dialog = Open();
         EnterKnown(dialog.get());
-        std::vector<int> processedAt;
-        clock_.OnProcessMessages([&] { processedAt.push_back(SimRequestCount()); });
-        const std::size_t sleepsBefore = clock_.Sleeps().size();
-        StatusRecorder recorder(dialog->StatusPanel());
+        ProcedureTrace trace(clock_, dialog->StatusPanel());
         Press(dialog.get(), Zapsat);
-        clock_.OnProcessMessages({});
+        trace.Stop();
 
         const std::vector<WordOut> words = KnownWords();
         ASSERT_EQ(words.size(), 96u);
@@ -492,12 +490,12 @@ TEST_F(ComparatorTest, WriteSendsNinetySixWordsAndVerifiesBothBytesOfEach)
         texts << SettingsDialog::WriteDoneText;
 
         EXPECT_EQ(SentRequests(), requests);
-        EXPECT_EQ(recorder.Texts(), texts);
-        EXPECT_EQ(recorder.Texts().mid(2, 13),
+        EXPECT_EQ(trace.Texts(), texts);
+        EXPECT_EQ(trace.Texts().mid(2, 13),
                   (QStringList{Write(1), Write(2), Write(3), Write(4), Write(5), Write(6), Write(7), Write(8),
                                Write(9), Write(10), Write(11), Write(13), Write(14)}));
-        EXPECT_EQ(processedAt, processed);
-        EXPECT_EQ(std::vector<int>(clock_.Sleeps().begin() + static_cast<long>(sleepsBefore), clock_.Sleeps().end()),
+        EXPECT_EQ(trace.ProcessedAt(), processed);
+        EXPECT_EQ(trace.Sleeps(),
                   std::vector<int>{20});
         for (const WordOut& w : words) {
             EXPECT_EQ(SimGetBlockByte(ComparatorBlock, w.address), w.low) << w.address;

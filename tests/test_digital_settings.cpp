@@ -2,6 +2,7 @@
 // simulated module: their controls, their steps on block 1 in order, the bytes
 // they put back as read, failures at every exchange, and their text field.
 
+#include "ProcedureTrace.h"
 #include "FaultSweep.h"
 #include "PrintTo.h"
 #include "SimControl.h"
@@ -245,22 +246,17 @@ TEST_F(DigitalTest, WriteSendsTheStepsInOrder)
         const ConfigImage before = data_.ConfigImage;
         auto dialog = Open(c.kind);
         c.edit(*dialog);
-        std::vector<int> processedAt;
-        clock_.OnProcessMessages([&] { processedAt.push_back(SimRequestCount()); });
-        const std::vector<int> sleepsBefore = clock_.Sleeps();
-        StatusRecorder recorder(dialog->StatusPanel());
+        ProcedureTrace trace(clock_, dialog->StatusPanel());
         ButtonOf(dialog.get(), "Button1")->click();
-        clock_.OnProcessMessages({});
+        trace.Stop();
 
-        EXPECT_EQ(recorder.Texts(), c.texts);
+        EXPECT_EQ(trace.Texts(), c.texts);
         std::vector<Bytes8> expected;
         for (const ModuleRequest& r : c.requests)
             expected.push_back(Expected(r));
         EXPECT_EQ(SentRequests(), expected);
-        EXPECT_EQ(processedAt, c.processedAt);
-        std::vector<int> sleeps(clock_.Sleeps().begin() + static_cast<long>(sleepsBefore.size()),
-                                clock_.Sleeps().end());
-        EXPECT_EQ(sleeps, std::vector<int>{20});
+        EXPECT_EQ(trace.ProcessedAt(), c.processedAt);
+        EXPECT_EQ(trace.Sleeps(), std::vector<int>{20});
         EXPECT_EQ(ModuleBytes(c.written), c.written);
         EXPECT_EQ(data_.ConfigImage, before);
     }

@@ -2,6 +2,7 @@
 // eight signed tenths in block 18, their order and progress, the field checks
 // under a point and a comma locale, and failures at every exchange.
 
+#include "ProcedureTrace.h"
 #include "FaultSweep.h"
 #include "LocaleScope.h"
 #include "PrintTo.h"
@@ -142,18 +143,16 @@ TEST_F(CompensationTest, ReadShowsTheModulesTenthsInEitherLocale)
 TEST_F(CompensationTest, ReadAsksEightDoubleWordsWithProgress)
 {
     auto dialog = Open();
-    std::vector<int> processedAt;
-    clock_.OnProcessMessages([&] { processedAt.push_back(SimRequestCount()); });
-    StatusRecorder recorder(dialog->StatusPanel());
+    ProcedureTrace trace(clock_, dialog->StatusPanel());
     Press(dialog.get(), Precist);
-    clock_.OnProcessMessages({});
-    EXPECT_EQ(recorder.Texts(), (QStringList{Read(0), Read(12), Read(25), Read(37), Read(50), Read(62), Read(75),
+    trace.Stop();
+    EXPECT_EQ(trace.Texts(), (QStringList{Read(0), Read(12), Read(25), Read(37), Read(50), Read(62), Read(75),
                                              Read(87), Read(100), SettingsDialog::ReadDoneText}));
     std::vector<Bytes8> requests;
     for (int ch = 0; ch < 8; ++ch)
         requests.push_back(Expected(ReadBlockDWord(static_cast<std::uint16_t>(4 * ch), TerminalCompensationBlock)));
     EXPECT_EQ(SentRequests(), requests);
-    EXPECT_EQ(processedAt, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(trace.ProcessedAt(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 TEST_F(CompensationTest, WriteSendsTenthsAsTwoWordsAndReadsThemBack)
@@ -164,12 +163,9 @@ TEST_F(CompensationTest, WriteSendsTenthsAsTwoWordsAndReadsThemBack)
         Fresh();
         auto dialog = Open();
         EnterKnown(dialog.get());
-        std::vector<int> processedAt;
-        clock_.OnProcessMessages([&] { processedAt.push_back(SimRequestCount()); });
-        const std::size_t sleepsBefore = clock_.Sleeps().size();
-        StatusRecorder recorder(dialog->StatusPanel());
+        ProcedureTrace trace(clock_, dialog->StatusPanel());
         Press(dialog.get(), Zapsat);
-        clock_.OnProcessMessages({});
+        trace.Stop();
 
         std::vector<Bytes8> requests = {Expected(BeginBlockWrite(TerminalCompensationBlock))};
         std::vector<int> processed;
@@ -187,8 +183,8 @@ TEST_F(CompensationTest, WriteSendsTenthsAsTwoWordsAndReadsThemBack)
             processed.push_back(static_cast<int>(requests.size()));
         }
         EXPECT_EQ(SentRequests(), requests);
-        EXPECT_EQ(processedAt, processed);
-        EXPECT_EQ(clock_.Sleeps().size(), sleepsBefore);
+        EXPECT_EQ(trace.ProcessedAt(), processed);
+        EXPECT_TRUE(trace.Sleeps().empty());
         QStringList texts = {SettingsDialog::NoErrorText, Write(0)};
         for (int n : {6, 12, 18, 25, 31, 37, 43, 50, 56, 62, 68, 75, 81, 87, 93, 100})
             texts << Write(n);
@@ -196,7 +192,7 @@ TEST_F(CompensationTest, WriteSendsTenthsAsTwoWordsAndReadsThemBack)
         for (int n : {12, 25, 37, 50, 62, 75, 87, 100})
             texts << Verify(n);
         texts << SettingsDialog::WriteDoneText;
-        EXPECT_EQ(recorder.Texts(), texts);
+        EXPECT_EQ(trace.Texts(), texts);
 
         for (int ch = 0; ch < 8; ++ch)
             EXPECT_EQ(Get32(4 * ch), Known[ch].tenths) << ch;

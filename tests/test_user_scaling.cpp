@@ -3,6 +3,7 @@
 // the order and progress of its reads, writes and read-backs, its field
 // checks under a point and a comma locale, and failures at every exchange.
 
+#include "ProcedureTrace.h"
 #include "FaultSweep.h"
 #include "LocaleScope.h"
 #include "PrintTo.h"
@@ -215,11 +216,9 @@ TEST_F(ScalingTest, ReadTakesAnyDenominatorAndLimitsTheQuotient)
 TEST_F(ScalingTest, ReadAsksFourDoubleWordsAnInputWithItsProgress)
 {
     auto dialog = Open();
-    std::vector<int> processedAt;
-    clock_.OnProcessMessages([&] { processedAt.push_back(SimRequestCount()); });
-    StatusRecorder recorder(dialog->StatusPanel());
+    ProcedureTrace trace(clock_, dialog->StatusPanel());
     Press(dialog.get(), "Přečíst");
-    clock_.OnProcessMessages({});
+    trace.Stop();
 
     QStringList texts = {Read(0)};
     std::vector<Bytes8> requests;
@@ -230,11 +229,11 @@ TEST_F(ScalingTest, ReadAsksFourDoubleWordsAnInputWithItsProgress)
         processed.push_back(n); // after each read
     }
     texts << SettingsDialog::ReadDoneText;
-    EXPECT_EQ(recorder.Texts(), texts);
-    EXPECT_EQ(recorder.Texts().mid(1, 8),
+    EXPECT_EQ(trace.Texts(), texts);
+    EXPECT_EQ(trace.Texts().mid(1, 8),
               (QStringList{Read(3), Read(6), Read(9), Read(12), Read(15), Read(18), Read(21), Read(25)}));
     EXPECT_EQ(SentRequests(), requests);
-    EXPECT_EQ(processedAt, processed);
+    EXPECT_EQ(trace.ProcessedAt(), processed);
     EXPECT_EQ(data_.ConfigImage, ConfigImage{});
 }
 
@@ -246,12 +245,9 @@ TEST_F(ScalingTest, WriteSendsNumeratorsOverTenThousandAndReadsThemBack)
         Fresh();
         auto dialog = Open();
         EnterKnown(dialog.get());
-        std::vector<int> processedAt;
-        clock_.OnProcessMessages([&] { processedAt.push_back(SimRequestCount()); });
-        const std::size_t sleepsBefore = clock_.Sleeps().size();
-        StatusRecorder recorder(dialog->StatusPanel());
+        ProcedureTrace trace(clock_, dialog->StatusPanel());
         Press(dialog.get(), "Zapsat");
-        clock_.OnProcessMessages({});
+        trace.Stop();
 
         std::vector<Bytes8> requests = {Expected(BeginBlockWrite(UserScalingBlock))};
         QStringList texts = {SettingsDialog::NoErrorText, Write(0)};
@@ -277,11 +273,11 @@ TEST_F(ScalingTest, WriteSendsNumeratorsOverTenThousandAndReadsThemBack)
         texts << SettingsDialog::WriteDoneText;
 
         EXPECT_EQ(SentRequests(), requests);
-        EXPECT_EQ(recorder.Texts(), texts);
-        EXPECT_EQ(recorder.Texts().mid(2, 8),
+        EXPECT_EQ(trace.Texts(), texts);
+        EXPECT_EQ(trace.Texts().mid(2, 8),
                   (QStringList{Write(1), Write(3), Write(4), Write(6), Write(7), Write(9), Write(10), Write(12)}));
-        EXPECT_EQ(processedAt, processed);
-        EXPECT_EQ(clock_.Sleeps().size(), sleepsBefore); // no pause after the block
+        EXPECT_EQ(trace.ProcessedAt(), processed);
+        EXPECT_TRUE(trace.Sleeps().empty()); // no pause after the block
         for (int ch = 0; ch < 8; ++ch) {
             EXPECT_EQ(static_cast<std::int32_t>(Get32(16 * ch)), Known[ch].qNumerator) << ch;
             EXPECT_EQ(Get32(16 * ch + 4), 10000u) << ch;
