@@ -18,7 +18,7 @@
 #include "core/WindowCommands.h"
 #include "windows/NastavAIN.h"
 #include "windows/SettingsDialog.h"
-#include "windows/WindowCommands.h"
+#include "windows/SettingsAndLiveWindows.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -16,7 +16,7 @@
 #include "windows/NastavAdr.h"
 #include "windows/RestartModulu.h"
 #include "windows/SettingsDialog.h"
-#include "windows/WindowCommands.h"
+#include "windows/SettingsAndLiveWindows.h"
 
 #include <QComboBox>
 #include <QLabel>

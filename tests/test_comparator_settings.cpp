@@ -21,7 +21,7 @@
 #include "windows/NastavKompSvorek.h"
 #include "windows/SettingsDialog.h"
 #include "windows/UserPrepocetAIN.h"
-#include "windows/WindowCommands.h"
+#include "windows/SettingsAndLiveWindows.h"
 
 #include <QAction>
 #include <QApplication>

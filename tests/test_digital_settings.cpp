@@ -17,7 +17,7 @@
 #include "windows/NastavDOUT.h"
 #include "windows/NastavRezimDOUT.h"
 #include "windows/SettingsDialog.h"
-#include "windows/WindowCommands.h"
+#include "windows/SettingsAndLiveWindows.h"
 
 #include <QCheckBox>
 #include <QComboBox>

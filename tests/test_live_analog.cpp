@@ -15,7 +15,7 @@
 #include "windows/OkamAIN.h"
 #include "windows/OkamAINservis.h"
 #include "windows/OkamKOMP.h"
-#include "windows/WindowCommands.h"
+#include "windows/SettingsAndLiveWindows.h"
 
 #include <QAction>
 #include <QApplication>

@@ -17,7 +17,7 @@
 #include "windows/OkamDOUT.h"
 #include "windows/OkamKOMP.h"
 #include "windows/StatReg.h"
-#include "windows/WindowCommands.h"
+#include "windows/SettingsAndLiveWindows.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -141,6 +141,6 @@ QString CalibrationResultText(const TData* data, std::uint8_t code)
     case CalibrationResult::NoSuchInputOrRange:
         return QStringLiteral(" Neplatný vstup nebo rozsah kalibrace.");
     default:
-        return QStringLiteral(" ") + DriverText(data != nullptr ? data->InterfaceType : std::uint8_t{ComVelnet}, code);
+        return ExchangeFailureText(data != nullptr ? data->InterfaceType : std::uint8_t{ComVelnet}, code);
     }
 }

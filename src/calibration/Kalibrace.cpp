@@ -221,7 +221,7 @@ void TFormKalibrace::Timer1Timer()
     const QString text = DriverText(Data->InterfaceType, reply.Status);
     if (!reply.Ok()) {
         ui->Edit3->clear();
-        TimerErrorText = QStringLiteral(" ") + text;
+        TimerErrorText = ExchangeFailureText(text);
         ShowText(TimerErrorText);
         return;
     }
@@ -251,7 +251,7 @@ bool TFormKalibrace::ReadService(std::uint8_t reg, ModuleReply& reply)
     const QString text = DriverText(Data->InterfaceType, reply.Status);
     if (reply.Ok())
         return true;
-    ShowText(QStringLiteral(" ") + text);
+    ShowText(ExchangeFailureText(text));
     Memo(text);
     VypisKalibraceUkoncena();
     return false;

@@ -108,7 +108,7 @@ void TFormKalibraceIT::Timer1Timer()
     const QString text = DriverText(Data->InterfaceType, reply.Status);
     // A good reading shows nothing, so an earlier error text stays.
     if (!reply.Ok())
-        ShowText(QStringLiteral(" ") + text);
+        ShowText(ExchangeFailureText(text));
 }
 
 // ---------------------------------------------------------------------------
@@ -120,7 +120,7 @@ bool TFormKalibraceIT::Exchange(const ModuleRequest& request, ModuleReply& reply
     const QString text = DriverText(Data->InterfaceType, reply.Status);
     if (reply.Ok())
         return true;
-    ShowText(QStringLiteral(" ") + text);
+    ShowText(ExchangeFailureText(text));
     lastFailureText_ = text;
     return false;
 }

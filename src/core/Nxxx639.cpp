@@ -219,6 +219,16 @@ QString DriverText(std::uint8_t interfaceType, std::int32_t code)
     return ErrorBufToText(buffer);
 }
 
+QString ExchangeFailureText(const QString& driverText)
+{
+    return QStringLiteral(" ") + driverText;
+}
+
+QString ExchangeFailureText(std::uint8_t interfaceType, std::int32_t code)
+{
+    return ExchangeFailureText(DriverText(interfaceType, code));
+}
+
 // ---------------------------------------------------------------------------
 // Command set
 

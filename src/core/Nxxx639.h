@@ -43,6 +43,9 @@ std::int32_t DrvErrorText(std::uint8_t interfaceType, std::int32_t code, ErrorTe
 // DrvErrorText into a fresh buffer, then ErrorBufToText: the text every window
 // shows (after a blank) for the status of an exchange.
 QString DriverText(std::uint8_t interfaceType, std::int32_t code);
+// The status text of a failed exchange: one blank, then the driver's text.
+QString ExchangeFailureText(const QString& driverText);
+QString ExchangeFailureText(std::uint8_t interfaceType, std::int32_t code);
 
 // ---------------------------------------------------------------------------
 // Command set. Each builder gives the command, sub-code and five data bytes of

@@ -4,7 +4,7 @@
 #include "calibration/CalibrationWindows.h"
 #include "core/Application.h"
 #include "core/Hlavni.h"
-#include "windows/WindowCommands.h"
+#include "windows/SettingsAndLiveWindows.h"
 
 int main(int argc, char** argv)
 {

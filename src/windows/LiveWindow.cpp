@@ -79,7 +79,7 @@ bool LiveTick::Exchange(const ModuleRequest& request, ModuleReply& reply, Mark m
     reply = ModuleExchange(interfaceType_, driverHandle_, window_.BusAddress, request);
     lastText_ = DriverText(interfaceType_, reply.Status);
     if (!reply.Ok()) {
-        window_.ShowText(QStringLiteral(" ") + lastText_);
+        window_.ShowText(ExchangeFailureText(lastText_));
         running_ = false;
         return false;
     }
@@ -91,5 +91,5 @@ void LiveTick::Show(const QString& text) { window_.ShowText(text); }
 void LiveTick::Done()
 {
     if (running_)
-        window_.ShowText(QStringLiteral(" ") + lastText_);
+        window_.ShowText(ExchangeFailureText(lastText_));
 }

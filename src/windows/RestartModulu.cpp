@@ -38,7 +38,7 @@ void TFormRestartModulu::Button1Click()
     // One request and no messages processed: nothing can come in between.
     const ModuleReply reply = ModuleExchange(Data->InterfaceType, Data->DriverHandle, Data->Address, RestartModule());
     const QString driverText = DriverText(Data->InterfaceType, reply.Status);
-    ShowStatus(statusPanel_, reply.Ok() ? RestartedText : QStringLiteral(" ") + driverText);
+    ShowStatus(statusPanel_, reply.Ok() ? RestartedText : ExchangeFailureText(driverText));
 }
 
 void TFormRestartModulu::Button2Click() { reject(); }

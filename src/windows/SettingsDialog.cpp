@@ -156,7 +156,7 @@ void SettingsDialog::ShowProgress(Phase phase, int number)
 
 void SettingsDialog::ShowExchangeFailure(std::uint8_t status)
 {
-    ShowStatusText(QStringLiteral(" ") + DriverText(Data->InterfaceType, status));
+    ShowStatusText(ExchangeFailureText(Data->InterfaceType, status));
 }
 
 // ---------------------------------------------------------------------------

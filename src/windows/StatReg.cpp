@@ -50,5 +50,5 @@ void TFormStatusReg::Button2Click()
     const QString text = DriverText(Data->InterfaceType, reply.Status);
     // A good clear shows nothing: the next tick shows the cleared register.
     if (!reply.Ok())
-        ShowText(QStringLiteral(" ") + text);
+        ShowText(ExchangeFailureText(text));
 }

@@ -1,4 +1,4 @@
-#include "windows/WindowCommands.h"
+#include "windows/SettingsAndLiveWindows.h"
 
 #include "core/WindowCommands.h"
 #include "windows/NastavAIN.h"
