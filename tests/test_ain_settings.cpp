@@ -410,9 +410,11 @@ TEST_F(AinTest, LeadCompensationIsWrittenInTenThousandthsRoundedHalfToEven)
         std::uint32_t numerator;
         bool comma; // under a locale whose separator is the comma
     } cases[] = {
-        {"0.3", 3000, false},   {"1.23456", 12346, false}, {"0.00025", 2, false}, {"0.00035", 4, false},
-        {"2.50005", 25000, false}, {"10000", 100000000, false}, {"", 0, false}, {"1,23456", 12346, true},
-        {"0,3", 3000, true},
+        {"0.3", 3000, false},   {"1.23456", 12346, false}, {"2.50005", 25000, false},
+        {"10000", 100000000, false}, {"", 0, false}, {"1,23456", 12346, true}, {"0,3", 3000, true},
+        // The exact product of the stored double decides: the doubles nearest
+        // 0.00025 and 0.00005 lie above them, the one nearest 0.00035 below.
+        {"0.00025", 3, false}, {"0.00035", 3, false}, {"0.00005", 1, false}, {"0,00025", 3, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -429,9 +431,16 @@ TEST_F(AinTest, LeadCompensationIsWrittenInTenThousandthsRoundedHalfToEven)
     LocaleScope comma(CommaLocale);
     Fresh(Model::Rz408);
     SetRecord(0, {4, 0, 1, 0}, 12345, 10000);
+    // A quotient shows its first ten significant digits rounded: 8624691 / 6986
+    // is 1234.56784998..., which shows as 1234.5679 and is written so.
+    SetRecord(1, {4, 0, 1, 0}, 8624691, 6986);
     auto d = Open();
     Button(d.get(), 6)->click();
     EXPECT_EQ(LeadEdit(d.get(), 0)->text(), QStringLiteral("1,2345"));
+    EXPECT_EQ(LeadEdit(d.get(), 1)->text(), QStringLiteral("1234,5679"));
+    Button(d.get(), 5)->click();
+    EXPECT_EQ(d->StatusText(), SettingsDialog::WriteDoneText);
+    EXPECT_EQ(BlockDWord(Block, 16 * 1 + 8), 12345679u);
 }
 
 TEST_F(AinTest, AFailureAtEachExchangeOfAWriteStopsThereAndLeavesTheWordsBefore)

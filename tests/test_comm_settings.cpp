@@ -374,7 +374,7 @@ TEST_F(CommTest, ChangingTheProtocolWithABadAddressPutsTheControlsBack)
     EXPECT_EQ(SimRequestCount(), 0);
 }
 
-TEST_F(CommTest, CodesNoListOffersAreKeptAndOnlyCodesTheModuleHoldsAreWritten)
+TEST_F(CommTest, CodesNoListOffersAreKeptAndWrittenAsTheImageHoldsThem)
 {
     // 1200 Bd is a speed of the module that the list does not offer; parity 7 is none.
     SimSetCommParam(62, 1);
@@ -386,12 +386,17 @@ TEST_F(CommTest, CodesNoListOffersAreKeptAndOnlyCodesTheModuleHoldsAreWritten)
     EXPECT_EQ(d->ConfigCopy.ModuleSpeedCode, 1);
     EXPECT_EQ(d->ConfigCopy.ModuleParity, 7);
 
-    // Parity 7 cannot go to the module: nothing is sent, not even the address.
+    // Under Velnet-2 the operator changes the address only: every parameter
+    // goes out as the image holds it. The module takes the address and the
+    // speed and refuses parity 7, which ends the write there.
     AddressEdit(d.get())->setText(QStringLiteral("5"));
     SimClearLog();
     Button(d.get(), 1)->click();
-    EXPECT_EQ(d->StatusText(), SettingsDialog::InputErrorText);
-    EXPECT_EQ(SimRequestCount(), 0);
+    EXPECT_EQ(d->StatusText(), FailureText(SIM_ERR_REFUSED));
+    EXPECT_EQ(SentRequests(), (std::vector<Bytes8>{Expected(WriteCommParam(63, 5)), Expected(ReadCommParam(63)),
+                                                   Expected(WriteCommParam(62, 1)), Expected(ReadCommParam(62)),
+                                                   Expected(WriteCommParam(60, 7))}));
+    EXPECT_EQ(ModuleParams(), (Params{5, 1, 7, 0}));
     EXPECT_EQ(d->ConfigCopy.ModuleParity, 7);
 
     // Under Modbus RTU the operator picks a parity; the speed goes back as the module holds it.

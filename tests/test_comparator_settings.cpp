@@ -297,6 +297,20 @@ TEST_F(ComparatorTest, DefaultsShowInEitherLocaleWithTheBlockingLimitsDisabled)
     }
 }
 
+// A limit shows its first ten significant digits rounded to one decimal.
+TEST_F(ComparatorTest, ALimitShowsTenSignificantDigitsRounded)
+{
+    for (const QLocale& locale : {PointLocale, CommaLocale}) {
+        LocaleScope scope(locale);
+        data_.ConfigImage.RegulationLower[static_cast<std::size_t>(K(1, 2))] = 21.04999999996;
+        data_.ConfigImage.BlockingUpper[static_cast<std::size_t>(K(3, 0))] = 99.94999999996;
+        auto dialog = Open();
+        EXPECT_EQ(EditAt(dialog.get(), RegLower, 1, 2)->text(), Shown("21.1"));
+        EXPECT_EQ(EditAt(dialog.get(), BlockUpper, 3, 0)->text(), Shown("100.0"));
+        EXPECT_EQ(EditAt(dialog.get(), RegLower, 1, 1)->text(), Shown("21.0"));
+    }
+}
+
 TEST_F(ComparatorTest, TheBlockingChoiceEnablesItsRowsBlockingLimits)
 {
     auto dialog = Open();
@@ -347,6 +361,9 @@ TEST_F(ComparatorTest, LimitsAndTimesAreClampedAndRoundedHalfToEven)
         {MinTime, "0", true, 1},        {MinTime, "-7", true, 1},       {MinTime, "300", true, 250},
         {MinTime, "17", true, 17},      {MinTime, "", false, 0},        {MinTime, "2.5", false, 0},
         {BlockUpper, "150", true, 1000}, {BlockUpper, "x", false, 0},   {BlockLower, "0.25", true, 2},
+        // Beyond what a double or 64 bits hold: still above or below the range.
+        {RegLower, "1e400", true, 1000}, {RegLower, "-1e400", true, 0},
+        {MinTime, "99999999999999999999", true, 250}, {MinTime, "-99999999999999999999", true, 1},
     };
     for (const QLocale& locale : {PointLocale, CommaLocale}) {
         LocaleScope scope(locale);

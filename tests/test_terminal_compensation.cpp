@@ -140,6 +140,21 @@ TEST_F(CompensationTest, ReadShowsTheModulesTenthsInEitherLocale)
     }
 }
 
+// A value shows its first ten significant digits rounded to one decimal:
+// 12.34999999996, as "Ok" keeps it from a typed text, shows 12.4.
+TEST_F(CompensationTest, AValueShowsTenSignificantDigitsRounded)
+{
+    for (const QLocale& locale : {PointLocale, CommaLocale}) {
+        LocaleScope scope(locale);
+        data_.ConfigImage.TerminalCompensation[2] = 12.34999999996;
+        data_.ConfigImage.TerminalCompensation[3] = -0.049999999996;
+        auto dialog = Open();
+        EXPECT_EQ(InputEdit(dialog.get(), 2)->text(), Shown("12.4"));
+        EXPECT_EQ(InputEdit(dialog.get(), 3)->text(), Shown("-0.1"));
+        EXPECT_EQ(InputEdit(dialog.get(), 4)->text(), Shown("0.0"));
+    }
+}
+
 TEST_F(CompensationTest, ReadAsksEightDoubleWordsWithProgress)
 {
     auto dialog = Open();

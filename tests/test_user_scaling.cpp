@@ -213,6 +213,30 @@ TEST_F(ScalingTest, ReadTakesAnyDenominatorAndLimitsTheQuotient)
     }
 }
 
+// A quotient shows its first ten significant digits rounded, and "Zapsat"
+// writes what is shown: 8624691 / 6986 is 1234.56784998...
+TEST_F(ScalingTest, AQuotientShowsTenSignificantDigitsAndIsWrittenAsShown)
+{
+    for (const QLocale& locale : {PointLocale, CommaLocale}) {
+        LocaleScope scope(locale);
+        SCOPED_TRACE(locale.name().toStdString());
+        Fresh();
+        Put32(0, 8624691);
+        Put32(4, 6986);
+        Put32(16 * 6 + 8, 8624691);
+        Put32(16 * 6 + 12, 6986);
+        auto dialog = Open();
+        Press(dialog.get(), "Přečíst");
+        EXPECT_EQ(QEdit(dialog.get(), 0)->text(), Shown("1234.5679"));
+        EXPECT_EQ(KEdit(dialog.get(), 6)->text(), Shown("1234.5679"));
+        Press(dialog.get(), "Zapsat");
+        EXPECT_EQ(dialog->StatusText(), SettingsDialog::WriteDoneText);
+        EXPECT_EQ(Get32(0), 12345679u);
+        EXPECT_EQ(Get32(4), 10000u);
+        EXPECT_EQ(Get32(16 * 6 + 8), 12345679u);
+    }
+}
+
 TEST_F(ScalingTest, ReadAsksFourDoubleWordsAnInputWithItsProgress)
 {
     auto dialog = Open();

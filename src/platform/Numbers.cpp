@@ -219,4 +219,64 @@ double RoundedProduct(double x, int factor)
     return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
 }
 
+// ---------------------------------------------------------------------------
+// Numbers beyond the range of their type.
+
+namespace {
+
+// Sign, optional "$", "0x" or "0X", then digits of the base and nothing else,
+// after leading blanks: the shape ReadMagnitude accepts, whatever the value.
+bool HasWholeNumberShape(QStringView s, bool& negative)
+{
+    while (!s.isEmpty() && s.front() == u' ')
+        s = s.mid(1);
+    negative = false;
+    if (!s.isEmpty() && (s.front() == u'+' || s.front() == u'-')) {
+        negative = s.front() == u'-';
+        s = s.mid(1);
+    }
+    int base = 10;
+    if (s.startsWith(u'$')) {
+        base = 16;
+        s = s.mid(1);
+    } else if (s.startsWith(u"0x") || s.startsWith(u"0X")) {
+        base = 16;
+        s = s.mid(2);
+    }
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (DigitValue(c, base) < 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+Overflow WholeNumberOverflow(QStringView text)
+{
+    bool negative = false;
+    if (ParseWholeNumber(text) || !HasWholeNumberShape(text, negative))
+        return Overflow::None;
+    return negative ? Overflow::Below : Overflow::Above;
+}
+
+Overflow RealOverflow(const QString& text, DecimalSeparators positions)
+{
+    if (ParseReal(text, positions))
+        return Overflow::None;
+    // The digits decide the value, never the shape: with every digit 0 the
+    // text reads exactly when it has a number's shape. A number of that shape
+    // that did not read is too large (one too small reads as 0).
+    QString zeroed = text;
+    for (QChar& c : zeroed)
+        if (IsAsciiDigit(c))
+            c = u'0';
+    if (!ParseReal(zeroed, positions))
+        return Overflow::None;
+    const QString s = text.trimmed();
+    const bool negative = !s.isEmpty() && IsMinus(s.front(), QLocale().negativeSign());
+    return negative ? Overflow::Below : Overflow::Above;
+}
+
 } // namespace platform

@@ -60,4 +60,22 @@ T Saturated(double whole)
     return static_cast<T>(whole);
 }
 
+// ---------------------------------------------------------------------------
+// Numbers beyond the range of their type. ParseWholeNumber and ParseReal give
+// nothing for them, as for a text that is no number; a routine that limits
+// what it reads to a range tells the two apart with these.
+
+enum class Overflow {
+    None,  // the reader takes the text, or the text is no number at all
+    Above, // a number above the range of its type
+    Below, // a number below it
+};
+
+// A text with the shape of a whole number, as ParseWholeNumber reads it, whose
+// value does not fit 64 bits ("99999999999999999999", "-$1FFFFFFFFFFFFFFFF").
+Overflow WholeNumberOverflow(QStringView text);
+// A text with the shape of a real number, as ParseReal reads it, too large
+// for a double ("1e400", "-1,5e999").
+Overflow RealOverflow(const QString& text, DecimalSeparators positions);
+
 } // namespace platform

@@ -1,7 +1,7 @@
 #include "windows/NastavAIN.h"
 
 #include "core/AinLayout.h"
-#include "platform/Format.h"
+#include "platform/Numbers.h"
 #include "ui_NastavAIN.h"
 #include "windows/ParseRoutines.h"
 
@@ -10,7 +10,6 @@
 #include <QStatusBar>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -29,6 +28,7 @@ constexpr int KindCount = 2;       // single-ended, differential
 // The lead compensation: 0..10000 ohm, kept in the module in ten-thousandths
 // of an ohm over the denominator written.
 constexpr double LeadMaximum = 10000.0;
+constexpr int LeadDecimals = 4;
 constexpr int MaxInputCount = 8;
 constexpr int FourInputCount = 4;
 
@@ -62,10 +62,12 @@ std::uint8_t LimitReadInputCount(std::uint8_t count, bool fourInputs)
 }
 
 // The numerator written for a lead compensation: ten-thousandths of an ohm,
-// rounded to the nearest with ties to even (the default rounding mode).
+// the exact product rounded to the nearest, a half to the even one. The
+// dialog writes only 0..10000 ohm; anything else still converts without overflow.
 std::uint32_t LeadNumeratorOf(double ohm)
 {
-    return static_cast<std::uint32_t>(std::nearbyint(ohm * LeadDenominatorWritten));
+    return platform::Saturated<std::uint32_t>(
+        platform::RoundedProduct(ohm, static_cast<int>(LeadDenominatorWritten)));
 }
 
 } // namespace
@@ -235,7 +237,7 @@ void TFormNastavAIN::ZapisOkno(::ConfigImage image)
     for (std::size_t ch = 0; ch < rows_.size(); ++ch)
         ShowChoice(rows_[ch].Kind, inputs[ch].InputKind);
     for (std::size_t ch = 0; ch < rows_.size(); ++ch)
-        rows_[ch].Lead->setText(platform::FormatFixed(inputs[ch].LeadCompensation, 4));
+        rows_[ch].Lead->setText(FixedText(inputs[ch].LeadCompensation, LeadDecimals));
     ui_->Edit9->setText(QString::number(image.InputCount));
     for (std::size_t ch = 0; ch < rows_.size(); ++ch)
         ShowInputRules(rows_[ch], inputs[ch].SensorConnection, fourInputs);

@@ -26,9 +26,6 @@ constexpr int FieldCount = static_cast<int>(std::size(CommFields));
 // The speed list starts at code 2 (2400 Bd); codes 0 and 1 (600 and 1200 Bd)
 // are the module's too, but this dialog does not offer them.
 constexpr int FirstListedSpeedCode = 2;
-constexpr int SpeedCodeCount = 9; // 600 .. 115200 Bd
-constexpr int ParityCount = 3;    // even, odd, none
-constexpr int ProtocolCount = 2;  // Velnet-2, Modbus RTU
 constexpr int ModbusRtu = 1;
 
 constexpr int PauseBetweenReadsMs = 1;
@@ -71,11 +68,13 @@ void TFormNastavAdr::PrectiData(::ConfigImage& image)
 
 void TFormNastavAdr::ZapisData(::ConfigImage image)
 {
-    if (!LinkIsReady() || !CodesFitTheModule(image))
+    if (!LinkIsReady())
         return;
     ShowProgress(Phase::Writing, 0);
     // Every request goes to the link's address, the read-back of a new bus
-    // address too: the module answers to the old one until it restarts.
+    // address too: the module answers to the old one until it restarts. The
+    // image's codes go out as they are, also one that no list offers: a
+    // module that refuses one says so in its answer or its read-back.
     for (int i = 0; i < FieldCount; ++i) {
         const CommField& f = CommFields[i];
         const std::uint8_t value = image.*f.Field;
@@ -94,18 +93,6 @@ void TFormNastavAdr::ZapisData(::ConfigImage image)
             platform::ProcessMessages();
     }
     ShowStatusText(WriteDoneText);
-}
-
-bool TFormNastavAdr::CodesFitTheModule(const ::ConfigImage& image)
-{
-    // A code read from the module that no list offers stays in the copy; one
-    // the module cannot hold would be refused part way through the write,
-    // after the parameters before it had changed, so nothing is sent.
-    const bool fit = image.ModuleSpeedCode < SpeedCodeCount && image.ModuleParity < ParityCount
-                     && image.ModuleProtocol < ProtocolCount;
-    if (!fit)
-        ShowStatusText(InputErrorText);
-    return fit;
 }
 
 // ---------------------------------------------------------------------------

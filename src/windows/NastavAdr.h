@@ -33,8 +33,5 @@ public:
     static inline const QString WriteMismatchText = QStringLiteral(" Chyba zápisu dat.");
 
 private:
-    // Codes the module can hold in every parameter written; false shows why.
-    bool CodesFitTheModule(const ::ConfigImage& image);
-
     std::unique_ptr<Ui::TFormNastavAdr> ui_;
 };

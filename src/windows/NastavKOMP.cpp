@@ -1,6 +1,5 @@
 #include "windows/NastavKOMP.h"
 
-#include "platform/Format.h"
 #include "platform/Numbers.h"
 #include "ui_NastavKOMP.h"
 #include "windows/ParseRoutines.h"
@@ -262,12 +261,12 @@ void TFormNastavKOMP::ZapisOkno(::ConfigImage image)
             const std::size_t k = At(d, t);
             const Row& row = rows_[k];
             ShowChoice(row.Input, image.InputSelection[k]);
-            row.RegulationLower->setText(platform::FormatFixed(image.RegulationLower[k], Decimals));
-            row.RegulationUpper->setText(platform::FormatFixed(image.RegulationUpper[k], Decimals));
+            row.RegulationLower->setText(FixedText(image.RegulationLower[k], Decimals));
+            row.RegulationUpper->setText(FixedText(image.RegulationUpper[k], Decimals));
             ShowChoice(row.Activation, image.OutputActivation[k]);
             row.MinTime->setText(QString::number(image.MinActivationTime[k]));
-            row.BlockingLower->setText(platform::FormatFixed(image.BlockingLower[k], Decimals));
-            row.BlockingUpper->setText(platform::FormatFixed(image.BlockingUpper[k], Decimals));
+            row.BlockingLower->setText(FixedText(image.BlockingLower[k], Decimals));
+            row.BlockingUpper->setText(FixedText(image.BlockingUpper[k], Decimals));
             // A selection the program makes fires no change handler.
             ApplyBlockingRule(row);
         }

@@ -1,6 +1,5 @@
 #include "windows/NastavKompSvorek.h"
 
-#include "platform/Format.h"
 #include "platform/Numbers.h"
 #include "ui_NastavKompSvorek.h"
 #include "windows/ParseRoutines.h"
@@ -79,6 +78,6 @@ void TFormKompSvorek::ZapisOkno(::ConfigImage image)
 {
     for (int ch = 0; ch < Inputs; ++ch) {
         const auto n = static_cast<std::size_t>(ch);
-        edits_[n]->setText(platform::FormatFixed(image.TerminalCompensation[n], Decimals));
+        edits_[n]->setText(FixedText(image.TerminalCompensation[n], Decimals));
     }
 }

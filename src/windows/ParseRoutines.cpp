@@ -8,11 +8,29 @@
 
 namespace {
 
+constexpr auto Separators = platform::DecimalSeparators::AllButLast;
+
 std::optional<double> RealOrZero(const QString& text)
 {
     if (text.isEmpty())
         return 0.0;
-    return platform::ParseReal(text, platform::DecimalSeparators::AllButLast);
+    return platform::ParseReal(text, Separators);
+}
+
+// The limit a number too large for its reader lies beyond; nothing for a
+// text that is no number.
+template <class T>
+std::optional<T> LimitBeyond(platform::Overflow overflow, T minimum, T maximum)
+{
+    switch (overflow) {
+    case platform::Overflow::Above:
+        return maximum;
+    case platform::Overflow::Below:
+        return minimum;
+    case platform::Overflow::None:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -28,7 +46,9 @@ bool ParseFloatInRange(const QString& text, double minimum, double maximum, doub
 
 bool ParseFloatClamped(const QString& text, double minimum, double maximum, double& target)
 {
-    const auto value = RealOrZero(text);
+    auto value = RealOrZero(text);
+    if (!value)
+        value = LimitBeyond(platform::RealOverflow(text, Separators), minimum, maximum);
     if (!value)
         return false;
     target = std::min(std::max(*value, minimum), maximum);
@@ -46,7 +66,9 @@ bool ParseByteInRange(const QString& text, int minimum, int maximum, std::uint8_
 
 bool ParseByteClamped(const QString& text, int minimum, int maximum, std::uint8_t& target)
 {
-    const auto value = platform::ParseWholeNumber(text);
+    auto value = platform::ParseWholeNumber(text);
+    if (!value)
+        value = LimitBeyond<std::int64_t>(platform::WholeNumberOverflow(text), minimum, maximum);
     if (!value)
         return false;
     target = static_cast<std::uint8_t>(std::min<std::int64_t>(std::max<std::int64_t>(*value, minimum), maximum));

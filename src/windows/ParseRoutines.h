@@ -15,9 +15,11 @@
 
 // The value must lie within minimum..maximum.
 bool ParseFloatInRange(const QString& text, double minimum, double maximum, double& target);
-// A value outside minimum..maximum is replaced by that limit.
+// A value outside minimum..maximum is replaced by that limit, also one too
+// large for a double ("1e400" gives the maximum, "-1e400" the minimum).
 bool ParseFloatClamped(const QString& text, double minimum, double maximum, double& target);
 // The whole integer must lie within minimum..maximum; stored as a byte.
 bool ParseByteInRange(const QString& text, int minimum, int maximum, std::uint8_t& target);
-// An integer outside minimum..maximum is replaced by that limit; stored as a byte.
+// An integer outside minimum..maximum is replaced by that limit, also one
+// beyond 64 bits ("99999999999999999999" gives the maximum); stored as a byte.
 bool ParseByteClamped(const QString& text, int minimum, int maximum, std::uint8_t& target);

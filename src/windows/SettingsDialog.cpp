@@ -2,6 +2,7 @@
 
 #include "core/StatusPanels.h"
 #include "platform/Clock.h"
+#include "platform/Format.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +16,67 @@
 
 namespace {
 
-constexpr int BlockWritePauseMs = 20;
+using StepMessages = SettingsDialog::StepMessages;
+
+// The points of the procedures at which a style lets pending window messages
+// be processed, and the pause after the end of the block write. Reads are
+// those of the read procedure; keep reads those inside the open block before
+// the words; "after" a step means after it succeeded and showed its progress.
+struct MessagePoints {
+    StepMessages Messages;
+    bool BeforeRead;
+    bool AfterRead;
+    bool BeforeKeepRead;
+    bool AfterKeepRead;
+    bool BeforeWord;
+    bool AfterWord;
+    bool AfterEnd; // whatever the end's status, before a failure is shown
+    bool BeforeCheck;
+    bool AfterCheck;
+    int PauseAfterEndMs;
+};
+
+// clang-format off
+constexpr MessagePoints MessagePointTable[] = {
+    //                                  read         keep read    word         end    check        pause
+    //                                  before after before after before after after  before after  ms
+    {StepMessages::BeforeEach,          true,  false, true,  false, true,  false, false, true,  false, 20},
+    {StepMessages::BeforeAndAfterEach,  true,  false, true,  true,  true,  true,  true,  true,  true,  20},
+    {StepMessages::WrittenOut,          false, true,  false, true,  true,  false, false, false, true,  0},
+};
+// clang-format on
+
+const MessagePoints& PointsOf(StepMessages style)
+{
+    for (const MessagePoints& row : MessagePointTable)
+        if (row.Messages == style)
+            return row;
+    return MessagePointTable[0];
+}
+
+void MessagesIf(bool here)
+{
+    if (here)
+        platform::ProcessMessages();
+}
+
+// The one walker of a table of steps: each step in turn, pending messages
+// processed before and after it where the row says; the first step that
+// fails ends the walk (it has shown its text).
+template <class Step, class Run>
+bool Walk(const std::vector<Step>& steps, bool before, bool after, Run run)
+{
+    for (const Step& step : steps) {
+        MessagesIf(before);
+        if (!run(step))
+            return false;
+        MessagesIf(after);
+    }
+    return true;
+}
+
+// Reals in the dialogs' edits are cut to this many significant digits.
+constexpr int ShownPrecision = 10;
 
 const QString& ProgressPrefix(SettingsDialog::Phase phase)
 {
@@ -178,13 +239,11 @@ bool SettingsDialog::BeginBlock(std::uint16_t block)
     return Exchange(BeginBlockWrite(block), reply);
 }
 
-bool SettingsDialog::EndBlock(std::uint16_t block)
+bool SettingsDialog::EndBlock(std::uint16_t block, bool messagesAfter)
 {
     const ModuleReply reply =
         ModuleExchange(Data->InterfaceType, Data->DriverHandle, Data->Address, EndBlockWrite(block));
-    // Where messages are processed after each step, they are processed after
-    // the end of the block before its status is looked at, so also when it failed.
-    AfterWriteStep();
+    MessagesIf(messagesAfter);
     if (!reply.Ok()) {
         ShowExchangeFailure(reply.Status);
         return false;
@@ -201,16 +260,9 @@ bool SettingsDialog::ReadDWord(std::uint16_t address, std::uint16_t block, DWord
     return true;
 }
 
-bool SettingsDialog::WriteWord(std::uint16_t address, std::uint8_t low, std::uint8_t high)
-{
-    ModuleReply reply;
-    return Exchange(WriteBlockWord(address, low, high), reply);
-}
-
 bool SettingsDialog::PrectiDF(std::uint16_t address, std::uint16_t block, int progress,
                               DWordBytes& bytes)
 {
-    platform::ProcessMessages();
     if (!ReadDWord(address, block, bytes))
         return false;
     ShowProgress(Phase::Reading, progress);
@@ -220,106 +272,14 @@ bool SettingsDialog::PrectiDF(std::uint16_t address, std::uint16_t block, int pr
 bool SettingsDialog::ZapisDF(std::uint16_t address, int progress, std::uint8_t low,
                              std::uint8_t high)
 {
-    platform::ProcessMessages();
-    if (!WriteWord(address, low, high))
+    ModuleReply reply;
+    if (!Exchange(WriteBlockWord(address, low, high), reply))
         return false;
     ShowProgress(Phase::Writing, progress);
     return true;
 }
 
-
-// ---------------------------------------------------------------------------
-// The procedures, walking a dialog's tables of steps.
-
-bool SettingsDialog::ReadProcedure(std::uint16_t block, const std::vector<ReadStep>& steps)
-{
-    if (!LinkIsReady())
-        return false;
-    ShowProgress(Phase::Reading, 0);
-    for (const ReadStep& step : steps)
-        if (!ReadOne(block, step))
-            return false;
-    ShowStatusText(ReadDoneText);
-    return true;
-}
-
-bool SettingsDialog::WriteProcedure(const BlockWrite& write)
-{
-    if (!LinkIsReady())
-        return false;
-    ShowProgress(Phase::Writing, 0);
-    if (!BeginBlock(write.Block))
-        return false;
-    for (const ReadStep& keep : write.KeepReads) {
-        if (!ReadOne(write.Block, keep))
-            return false;
-        AfterWriteStep();
-    }
-    const std::vector<WordStep> words = write.Words ? write.Words() : std::vector<WordStep>{};
-    for (const WordStep& word : words) {
-        if (!WriteOne(word))
-            return false;
-        AfterWriteStep();
-    }
-    if (!EndBlock(write.Block))
-        return false;
-    if (!Written())
-        platform::SleepMs(BlockWritePauseMs);
-
-    ShowProgress(Phase::Verifying, 0);
-    std::vector<CheckStep> checks = write.Checks;
-    if (checks.empty())
-        for (const WordStep& word : words)
-            checks.push_back(CheckOf(word));
-    for (const CheckStep& check : checks) {
-        if (!VerifikaceDF(write.Block, check))
-            return false;
-        AfterWriteStep();
-    }
-    ShowStatusText(WriteDoneText);
-    return true;
-}
-
-bool SettingsDialog::ReadOne(std::uint16_t block, const ReadStep& step)
-{
-    DWordBytes bytes{};
-    if (!Written()) {
-        if (!PrectiDF(step.Address, block, step.Progress, bytes))
-            return false;
-        step.Store(bytes);
-        return true;
-    }
-    if (!ReadDWord(step.Address, block, bytes))
-        return false;
-    step.Store(bytes);
-    ShowProgress(Phase::Reading, step.Progress);
-    platform::ProcessMessages();
-    return true;
-}
-
-bool SettingsDialog::WriteOne(const WordStep& word)
-{
-    if (!Written())
-        return ZapisDF(word.Address, word.Progress, word.Low, word.High);
-    platform::ProcessMessages();
-    if (!WriteWord(word.Address, word.Low, word.High))
-        return false;
-    ShowProgress(Phase::Writing, word.Progress);
-    return true;
-}
-
 bool SettingsDialog::VerifikaceDF(std::uint16_t block, const CheckStep& check)
-{
-    if (!Written())
-        platform::ProcessMessages();
-    if (!CheckAt(block, check))
-        return false;
-    if (Written())
-        platform::ProcessMessages();
-    return true;
-}
-
-bool SettingsDialog::CheckAt(std::uint16_t block, const CheckStep& check)
 {
     DWordBytes bytes{};
     if (!ReadDWord(check.Address, block, bytes))
@@ -334,16 +294,66 @@ bool SettingsDialog::CheckAt(std::uint16_t block, const CheckStep& check)
     return true;
 }
 
+// ---------------------------------------------------------------------------
+// The procedures, walking a dialog's tables of steps with its row of message points.
+
+bool SettingsDialog::ReadAndStore(std::uint16_t block, const ReadStep& step)
+{
+    DWordBytes bytes{};
+    if (!PrectiDF(step.Address, block, step.Progress, bytes))
+        return false;
+    step.Store(bytes);
+    return true;
+}
+
+bool SettingsDialog::ReadProcedure(std::uint16_t block, const std::vector<ReadStep>& steps)
+{
+    if (!LinkIsReady())
+        return false;
+    const MessagePoints& at = PointsOf(style_.Messages);
+    ShowProgress(Phase::Reading, 0);
+    if (!Walk(steps, at.BeforeRead, at.AfterRead, [&](const ReadStep& step) { return ReadAndStore(block, step); }))
+        return false;
+    ShowStatusText(ReadDoneText);
+    return true;
+}
+
+bool SettingsDialog::WriteProcedure(const BlockWrite& write)
+{
+    if (!LinkIsReady())
+        return false;
+    const MessagePoints& at = PointsOf(style_.Messages);
+    ShowProgress(Phase::Writing, 0);
+    if (!BeginBlock(write.Block))
+        return false;
+    if (!Walk(write.KeepReads, at.BeforeKeepRead, at.AfterKeepRead,
+              [&](const ReadStep& step) { return ReadAndStore(write.Block, step); }))
+        return false;
+    const std::vector<WordStep> words = write.Words ? write.Words() : std::vector<WordStep>{};
+    if (!Walk(words, at.BeforeWord, at.AfterWord,
+              [this](const WordStep& w) { return ZapisDF(w.Address, w.Progress, w.Low, w.High); }))
+        return false;
+    if (!EndBlock(write.Block, at.AfterEnd))
+        return false;
+    if (at.PauseAfterEndMs > 0)
+        platform::SleepMs(at.PauseAfterEndMs);
+
+    ShowProgress(Phase::Verifying, 0);
+    std::vector<CheckStep> checks = write.Checks;
+    if (checks.empty())
+        for (const WordStep& word : words)
+            checks.push_back(CheckOf(word));
+    if (!Walk(checks, at.BeforeCheck, at.AfterCheck,
+              [&](const CheckStep& check) { return VerifikaceDF(write.Block, check); }))
+        return false;
+    ShowStatusText(WriteDoneText);
+    return true;
+}
+
 SettingsDialog::CheckStep SettingsDialog::CheckOf(const WordStep& word) const
 {
     const int compared = style_.Compare == VerifyCompare::BothBytes ? 2 : 1;
     return {word.Address, {word.Low, word.High, 0, 0}, compared, word.Progress};
-}
-
-void SettingsDialog::AfterWriteStep() const
-{
-    if (style_.Messages == StepMessages::BeforeAndAfterEach)
-        platform::ProcessMessages();
 }
 
 // ---------------------------------------------------------------------------
@@ -366,6 +376,11 @@ SettingsDialog::CheckStep SettingsDialog::DWordCheck(std::uint16_t address, std:
 }
 
 std::uint32_t SettingsDialog::DWordOf(const DWordBytes& d) { return PackDWord(d[0], d[1], d[2], d[3]); }
+
+QString SettingsDialog::FixedText(double value, int decimals)
+{
+    return platform::FormatFixed(value, decimals, ShownPrecision);
+}
 
 void SettingsDialog::ShowChoice(QComboBox* combo, int code, int firstCode)
 {

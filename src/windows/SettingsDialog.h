@@ -45,7 +45,10 @@ public:
         BothBytes, // and the byte at address + 1 with the high byte
     };
 
-    // Where a dialog's procedures let pending window messages be processed.
+    // Where a dialog's procedures let pending window messages be processed,
+    // and whether a pause follows the end of the block write. Each style is
+    // one row of the table of message points in SettingsDialog.cpp, which the
+    // procedures read; nothing else branches on the style.
     enum class StepMessages {
         // Before every read, word and read-back (the PrectiDF, ZapisDF and
         // VerifikaceDF family); 20 ms pause after the end of the block write.
@@ -170,9 +173,9 @@ protected:
     // block, nothing undone. Without a ready link it returns at once.
     bool WriteProcedure(const BlockWrite& write);
 
-    // The three operations of the family, each with pending messages processed
-    // first and the progress number shown after success. (A verification in a
-    // dialog whose steps are written out processes them after its read-back.)
+    // The three operations of the family: one exchange each, the progress
+    // number shown after success. The procedures process pending messages
+    // around them where the dialog's style says (the family: before each).
     bool PrectiDF(std::uint16_t address, std::uint16_t block, int progress, DWordBytes& bytes);
     bool ZapisDF(std::uint16_t address, int progress, std::uint8_t low, std::uint8_t high);
     bool VerifikaceDF(std::uint16_t block, const CheckStep& check);
@@ -200,6 +203,10 @@ protected:
             code = static_cast<Code>(index + firstCode);
     }
 
+    // A real in an edit: fixed notation with the field's decimals, the value
+    // first cut to ten significant digits, as every settings dialog shows them.
+    static QString FixedText(double value, int decimals);
+
     // The four-input model's layout of a dialog whose rows of inputs 4..7
     // stand in one panel: that panel hidden, the panel of buttons moved up by
     // its height, the window shortened by as much, the status bar at its foot.
@@ -216,18 +223,15 @@ protected:
     bool Exchange(const ModuleRequest& request, ModuleReply& reply);
 
 private:
-    bool Written() const { return style_.Messages == StepMessages::WrittenOut; }
     bool BeginBlock(std::uint16_t block);
-    bool EndBlock(std::uint16_t block);
+    // The end of the block write; messages processed after it, before its
+    // status is looked at, where the style says so.
+    bool EndBlock(std::uint16_t block, bool messagesAfter);
     bool ReadDWord(std::uint16_t address, std::uint16_t block, DWordBytes& bytes);
-    bool WriteWord(std::uint16_t address, std::uint8_t low, std::uint8_t high);
-    // One step in the dialog's style, messages processed where it says.
-    bool ReadOne(std::uint16_t block, const ReadStep& step);
-    bool WriteOne(const WordStep& word);
-    // The read-back and comparison of a check, with its progress text.
-    bool CheckAt(std::uint16_t block, const CheckStep& check);
+    // A read step: PrectiDF, then what was read goes into the image.
+    bool ReadAndStore(std::uint16_t block, const ReadStep& step);
+    // The read-back of a word, compared as the dialog's VerifyCompare says.
     CheckStep CheckOf(const WordStep& word) const;
-    void AfterWriteStep() const;
 
     Style style_;
     QStatusBar* statusBar_ = nullptr;

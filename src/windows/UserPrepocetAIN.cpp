@@ -1,6 +1,5 @@
 #include "windows/UserPrepocetAIN.h"
 
-#include "platform/Format.h"
 #include "platform/Numbers.h"
 #include "ui_UserPrepocetAIN.h"
 #include "windows/ParseRoutines.h"
@@ -127,7 +126,7 @@ void TFormPrepocetAIN::ZapisOkno(::ConfigImage image)
         HideUpperInputRows(ui_->Panel1, ui_->Panel2, Panel2DesignTop, {DesignWidth, DesignHeight});
     for (int ch = 0; ch < InputCount; ++ch) {
         const UserScalingEntry& entry = image.UserScaling[static_cast<std::size_t>(ch)];
-        qEdits_[static_cast<std::size_t>(ch)]->setText(platform::FormatFixed(entry.Q, Decimals));
-        kEdits_[static_cast<std::size_t>(ch)]->setText(platform::FormatFixed(entry.K, Decimals));
+        qEdits_[static_cast<std::size_t>(ch)]->setText(FixedText(entry.Q, Decimals));
+        kEdits_[static_cast<std::size_t>(ch)]->setText(FixedText(entry.K, Decimals));
     }
 }

@@ -50,7 +50,6 @@ public:
     static constexpr int Panel2DesignTop = 248;
 
 private:
-
     std::unique_ptr<Ui::TFormPrepocetAIN> ui_;
     std::array<QLineEdit*, UserScalingLayout::InputCount> qEdits_{};
     std::array<QLineEdit*, UserScalingLayout::InputCount> kEdits_{};
