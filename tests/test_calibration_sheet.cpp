@@ -25,6 +25,7 @@
 #include "core/Nxxx639.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -104,9 +105,21 @@ QByteArray Contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// This source's folder. A compiler cache may hand the compiler a path relative
+// to the folder it ran in, the tests' build folder, which holds the folder of
+// this test program.
+QDir SourceDir()
+{
+    const QFileInfo source(QStringLiteral(__FILE__));
+    if (source.isAbsolute())
+        return source.dir();
+    return QFileInfo(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).filePath(source.filePath()))
+        .dir();
+}
+
 QByteArray ExpectedSheet(const char* name)
 {
-    const QByteArray bytes = Contents(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/") + name));
+    const QByteArray bytes = Contents(SourceDir().filePath(QStringLiteral("data/") + name));
     EXPECT_FALSE(bytes.isEmpty()) << name;
     return bytes;
 }

@@ -1,7 +1,8 @@
 // Whole numbers as typed by the operator and stored in the settings file: one
 // rule for the connection dialog, the settings file, the settings dialogs and
-// the counter presets. And the real values of the settings dialogs as the
-// whole numbers the module holds.
+// the counter presets. And the real values of the settings dialogs and the
+// calibrations as the whole numbers the module holds, against an exact
+// reference of the test's own.
 #include "platform/Numbers.h"
 
 #include <QString>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 
 namespace {
 
@@ -108,6 +110,108 @@ TEST(Numbers, RoundedProductOfTheExactProduct)
         EXPECT_EQ(platform::RoundedProduct(c.x, c.factor), c.whole) << c.x << " x " << c.factor;
     EXPECT_TRUE(std::isnan(platform::RoundedProduct(std::nan(""), 10)));
     EXPECT_EQ(platform::RoundedProduct(-HUGE_VAL, 10), -HUGE_VAL);
+}
+
+// The exact reference, written apart from the program's arithmetic: the
+// double as m / 2^s through frexp, the value (m * factor + addend * 2^s) / 2^s,
+// its magnitude divided with remainder, rounded, then signed. For doubles
+// with 0 < s < 96, which the sweep below keeps to.
+enum class Mode { NearestEven, TowardZero };
+
+double ExactReference(double x, int factor, int addend, Mode mode)
+{
+    int exponent = 0;
+    const double fraction = std::frexp(x, &exponent);
+    const auto m = static_cast<std::int64_t>(std::ldexp(fraction, 53));
+    const int s = 53 - exponent;
+    EXPECT_TRUE(s > 0 && s < 96) << x;
+    using Int128 = __int128;
+    const Int128 denominator = Int128{1} << s;
+    const Int128 numerator = Int128{m} * factor + Int128{addend} * denominator;
+    const bool negative = numerator < 0;
+    const Int128 magnitude = negative ? -numerator : numerator;
+    Int128 quotient = magnitude / denominator;
+    const Int128 twiceRest = 2 * (magnitude % denominator);
+    if (mode == Mode::NearestEven && (twiceRest > denominator || (twiceRest == denominator && quotient % 2 == 1)))
+        ++quotient;
+    return static_cast<double>(negative ? -quotient : quotient);
+}
+
+TEST(Numbers, ExactProductsWhereTheFloatingPointGoesWrong)
+{
+    using platform::RoundedProduct;
+    using platform::RoundedProductPlus;
+    using platform::TruncatedProduct;
+    const double gain = 641.0323379540055 / 1142331.0 * 1000.0; // a range calibration's gain
+    const struct {
+        const char* what;
+        double got, whole;
+    } cases[] = {
+        // The doubles of "-0.00005" and "-0.05" lie just above -0.5 / factor.
+        {"-0.00005 x 10^4", RoundedProduct(-4.9999999999999996e-05, 10000), 0},
+        {"-0.05 x 10", RoundedProduct(-0.049999999999999996, 10), 0},
+        // gain x 10^9 + 1 is 561161641.5 in floating point, a hair below exactly.
+        {"gain x 10^9 + 1", RoundedProductPlus(gain, 1000000000, 1), 561161641},
+        {"a tie to even", RoundedProductPlus(3.0 / 1024, 1000000000, 1), 2929688}, // 2929688.5
+        {"a tie to even, up", RoundedProductPlus(3.0 / 1024, 1000000000, 0), 2929688}, // 2929687.5
+        {"3.999 x 10^9 + 1", RoundedProductPlus(3.999, 1000000000, 1), 3999000001.0},
+        {"0 x 10^9 + 1", RoundedProductPlus(0.0, 1000000000, 1), 1},
+        {"tiny x 10^9 + 1", RoundedProductPlus(1e-300, 1000000000, 1), 1},
+        {"-tiny x 10^9 + 1", RoundedProductPlus(-1e-300, 1000000000, 1), 1},
+        // The double nearest 0.15 lies below it, the one nearest 0.05 above.
+        {"0.15 x 10^8 truncated", TruncatedProduct(0.15, 100000000), 14999999},
+        {"-0.15 x 10^8 truncated", TruncatedProduct(-0.15, 100000000), -14999999},
+        {"0.05 x 10^8 truncated", TruncatedProduct(0.05, 100000000), 5000000},
+        {"4 x 10^8 truncated", TruncatedProduct(4.0, 100000000), 400000000},
+        {"-0.0001 x 10^4 truncated", TruncatedProduct(-0.0001, 10000), -1},
+        {"-tiny truncated", TruncatedProduct(-1e-300, 10), 0},
+        // Whole doubles: only the conversion of the result to a double rounds,
+        // and the addend decides a tie of it.
+        {"2^53 + 2, x 3 - 1", RoundedProductPlus(0x1p53 + 2, 3, -1), 3 * 0x1p53 + 4},
+        {"beyond 2^93, a tie", RoundedProductPlus(std::ldexp(0x1p52 + 1, 41), 3, 0), std::ldexp(3 * 0x1p51 + 2, 42)},
+        {"beyond 2^93, below the tie", RoundedProductPlus(std::ldexp(0x1p52 + 1, 41), 3, -1),
+         std::ldexp(3 * 0x1p51 + 1, 42)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.whole) << c.what;
+    EXPECT_TRUE(std::isnan(platform::TruncatedProduct(std::nan(""), 10)));
+    EXPECT_EQ(platform::RoundedProductPlus(HUGE_VAL, 10, 1), HUGE_VAL);
+}
+
+// Doubles next to the halves and the whole numbers of a product, where the
+// floating-point product rounds to the wrong side now and then.
+TEST(Numbers, ExactProductsAgreeWithTheExactReferenceNearHalvesAndWholes)
+{
+    std::mt19937_64 random(20240611);
+    const int factors[] = {10, 100, 10000, 100000000, 1000000000};
+    int floatingWrong = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const int factor = factors[i % 5];
+        // A whole number or a half of 0 to 7 digits, of either sign: small
+        // ones often, since -0.5 is where a product's floor is furthest off.
+        std::uint64_t scale = 1;
+        for (auto digits = random() % 8; digits > 0; --digits)
+            scale *= 10;
+        const double magnitude = static_cast<double>(random() % scale) + (i % 2 != 0 ? 0.5 : 0.0);
+        const double target = (random() % 2 != 0 ? -magnitude : magnitude) / factor;
+        if (target == 0)
+            continue;
+        double x = std::nextafter(std::nextafter(target, -HUGE_VAL), -HUGE_VAL);
+        for (int step = 0; step < 5; ++step, x = std::nextafter(x, HUGE_VAL)) {
+            SCOPED_TRACE(testing::Message() << std::hexfloat << x << " x " << factor);
+            const double nearest = ExactReference(x, factor, 0, Mode::NearestEven);
+            const double truncated = ExactReference(x, factor, 0, Mode::TowardZero);
+            EXPECT_EQ(platform::RoundedProduct(x, factor), nearest);
+            EXPECT_EQ(platform::TruncatedProduct(x, factor), truncated);
+            for (int addend : {1, -3})
+                EXPECT_EQ(platform::RoundedProductPlus(x, factor, addend),
+                          ExactReference(x, factor, addend, Mode::NearestEven));
+            if (std::nearbyint(x * factor) != nearest || std::trunc(x * factor) != truncated)
+                ++floatingWrong;
+        }
+    }
+    // The sweep reaches the products that the floating-point arithmetic gets wrong.
+    EXPECT_GT(floatingWrong, 0);
 }
 
 TEST(Numbers, SaturatedNeverLeavesTheRange)

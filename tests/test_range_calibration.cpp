@@ -35,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -241,7 +242,7 @@ TEST_F(RangeCalibrationTest, TheWindowAsCreated)
     EXPECT_EQ(Edit(form, "Edit3")->text(), QString());
     EXPECT_TRUE(Edit(form, "Edit3")->isReadOnly());
     auto* memo = form.findChild<QPlainTextEdit*>("Memo1");
-    EXPECT_TRUE(memo->isReadOnly());
+    EXPECT_FALSE(memo->isReadOnly()); // a memo with a vertical scroll bar, nothing more
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(MemoLines(form), QStringList{Form::IdlePrompt});
 
@@ -269,6 +270,25 @@ TEST_F(RangeCalibrationTest, TheWindowAsCreated)
         EXPECT_EQ(RangeCaption(static_cast<std::uint8_t>(code)), QString::fromLatin1(captions[code]));
     for (int code : {12, 100, 255})
         EXPECT_EQ(RangeCaption(static_cast<std::uint8_t>(code)), QStringLiteral(" (?\?\?)   "));
+}
+
+TEST_F(RangeCalibrationTest, LongMemoLinesWrapAtTheMemosWidth)
+{
+    TData& data = Link();
+    auto form = Open<Form>(&data);
+    Start(*form, 6);
+    SimSetServiceRegister(0x8C, Packed(0, 0)); // a measured 0: the measured-value error
+    Edit(*form, "Edit2")->setText(QStringLiteral("100"));
+    Button(*form, "Button2")->click();
+
+    auto* memo = form->findChild<QPlainTextEdit*>("Memo1");
+    const QStringList lines = MemoLines(*form);
+    ASSERT_TRUE(lines.contains(Form::MeasuredValueError));
+    EXPECT_GT(MemoRowsOf(*memo, static_cast<int>(lines.indexOf(Form::ResistorPrompt))), 1);
+    EXPECT_EQ(MemoRowsOf(*memo, 0), 1); // the idle prompt fits
+    EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0); // nothing lies beyond the edge
+    EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
 TEST_F(RangeCalibrationTest, TheHiddenMenuItemOpensTheWindowForAWholeVoltageCalibration)
@@ -381,7 +401,8 @@ TEST_F(RangeCalibrationTest, TheGainMustLieWithin0And4AndItsNumeratorIsRoundedAf
         {"2.5", mid, mid + 1000, 0, 2500000001u, 2},                  // above 2^31
         {"0.0015", mid, mid + 512, 0, 2929688u, 3},                   // 2929688.5: the tie goes to even
         {"-3", mid + 1000, mid, 0, 3000000001u, 4},                   // both reversed: positive
-        {"1000", 0x80080001u, 0x7FFFFFFFu, 0, 232860u, 5},            // offset 2^31 - 1; a span above 2^31
+        // A hair below ...641.5, where the floating sum gain x 10^9 + 1 is the half.
+        {"641.0323379540055", 528997, 1671328, 0, 561161641u, 1},
         {"4", mid, mid + 1000, -1, 0, 0},                             // exactly 4
         {"1e-320", mid, mid + 100000, -1, 0, 0},                      // a gain of exactly 0
         {"30", mid, mid - 1000, -1, 0, 0},                            // negative
@@ -389,6 +410,7 @@ TEST_F(RangeCalibrationTest, TheGainMustLieWithin0And4AndItsNumeratorIsRoundedAf
         {"30", mid, 0, -1, 0, 0},                                     // gain reading 0
         {"30", mid, 0xFFFFFFFFu, -1, 0, 0},                           // gain reading -1
         {"1000", 0x80080000u, 0x7FFFFFFFu, -1, 0, 0},                 // the offset would not fit 32 bits
+        {"1000", 0x80080001u, 0x7FFFFFFFu, -1, 0, 5},                 // the offset fits, the span does not
         {"1000", 0x80000000u, 1000, -1, 0, 0},
     };
     for (const auto& c : cases) {
@@ -472,8 +494,10 @@ TEST_F(RangeCalibrationTest, TheEnteredValueTakesAPointOrACommaBeforeItsLastChar
         {CLocale, "1.234,5", 0},
         {CommaLocale, "1 234,5", 0},
         {CLocale, "nan", 0},
+        {CLocale, "1e-400", 0}, // too small for a double: 0
         {CLocale, "-5", 0, true}, // a negative resistance
         {CLocale, "0.0", 0, true},
+        {CommaLocale, "1e-400", 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.entry) + " " + c.locale.name().toStdString());

@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -99,7 +100,7 @@ TEST_F(ThermometerTest, TheWindowAsCreated)
     for (const auto& [name, caption] : buttons)
         EXPECT_EQ(Button(form, name)->text(), QString::fromUtf8(caption)) << name;
     auto* memo = form.findChild<QPlainTextEdit*>("Memo1");
-    EXPECT_TRUE(memo->isReadOnly());
+    EXPECT_FALSE(memo->isReadOnly()); // a memo with a vertical scroll bar, nothing more
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(MemoLines(form), QStringList{Form::IdlePrompt});
     EXPECT_EQ(form.findChild<QStatusBar*>("StatusBar1")->findChildren<QLabel*>().size(), 1);
@@ -107,6 +108,24 @@ TEST_F(ThermometerTest, TheWindowAsCreated)
     EXPECT_TRUE(form.Timer1->isActive());
     EXPECT_EQ(form.CalibrationState(), Form::Idle);
     EXPECT_EQ(Form::SeparatorLine, QString(66, u'_') + u' ');
+}
+
+TEST_F(ThermometerTest, LongMemoLinesWrapAtTheMemosWidth)
+{
+    TData& data = Link();
+    SimSetServiceRegister(0x6D, 1000);
+    SimSetServiceRegister(0x70, 1000); // equal readings: the measured-value error
+    auto form = Open<Form>(&data);
+    Calibrate(*form, QStringLiteral("20"));
+
+    auto* memo = form->findChild<QPlainTextEdit*>("Memo1");
+    const QStringList lines = MemoLines(*form);
+    ASSERT_TRUE(lines.contains(Form::MeasuredValueError));
+    EXPECT_GT(MemoRowsOf(*memo, static_cast<int>(lines.indexOf(Form::MeasuredValueError))), 1);
+    EXPECT_EQ(MemoRowsOf(*memo, 0), 1); // the idle prompt fits
+    EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0); // nothing lies beyond the edge
+    EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
 TEST_F(ThermometerTest, TheHiddenMenuItemOpensTheWindowForAWholeCalibration)
@@ -183,10 +202,11 @@ TEST_F(ThermometerTest, TheEnteredTemperatureTakesAPointOrACommaInEitherLocale)
         const char* entry;
         std::int32_t numerator; // 0: the entry error
     } cases[] = {
-        {QLocale::c(), "25.5", 5100000},
-        {QLocale::c(), "25,5", 5100000},
-        {CommaLocale, "25.5", 5100000},
-        {CommaLocale, "25,5", 5100000},
+        // 25.5 / 500 is the double a hair below 0.051: its exact product truncates.
+        {QLocale::c(), "25.5", 5099999},
+        {QLocale::c(), "25,5", 5099999},
+        {CommaLocale, "25.5", 5099999},
+        {CommaLocale, "25,5", 5099999},
         {QLocale::c(), "-0,5", 0}, // a negative gain: the measured-value error, below
         {QLocale::c(), "1.234,5", 0},
         {CommaLocale, "1 234,5", 0},
@@ -227,6 +247,8 @@ TEST_F(ThermometerTest, TheGainMustLieWithin0And4)
     } cases[] = {
         {"2000", 1000, 500, true, 400000000},     // exactly 4
         {"0", 1000, 500, true, 0},                // exactly 0
+        {"1e-400", 1000, 500, true, 0},           // too small for a double: 0, as "0"
+        {"15,0", 600, 500, true, 14999999},       // 0.15 lies a hair below: the exact product truncates
         {"-10", 500, 1000, true, 2000000},        // both reversed: positive
         {"2000,0005", 1000, 500, false, 0},       // 4.000001
         {"10", 500, 1000, false, 0},              // negative

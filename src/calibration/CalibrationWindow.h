@@ -14,6 +14,12 @@ class QPlainTextEdit;
 class QStatusBar;
 class QTimer;
 
+// How a step of a calibration ended, for its caller to act on: done (the
+// state moves on), cancelled (the cancel lines follow; the step has written
+// its reason), or kept for a retry (the state stays, and "Potvrzení" repeats
+// the step; the step has shown why in the status bar).
+enum class StepOutcome { Done, Cancelled, KeptForRetry };
+
 class CalibrationWindow : public MenuWindow {
     Q_OBJECT
 public:

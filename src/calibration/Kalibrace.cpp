@@ -1,5 +1,6 @@
 #include "calibration/Kalibrace.h"
 
+#include "calibration/CalibrationMath.h"
 #include "calibration/CalibrationWrites.h"
 #include "calibration/KalibratorM141.h"
 #include "core/StatusPanels.h"
@@ -13,9 +14,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include <array>
-#include <cmath>
-#include <limits>
+#include <algorithm>
 
 namespace {
 
@@ -31,37 +30,10 @@ constexpr std::uint8_t FourWire = 2;
 constexpr std::uint8_t AveragingOn = 1;
 constexpr std::uint8_t AutoRunInput = 0; // the fixture wires the calibrator to AIN0
 
-// The raw count at 0 V.
-constexpr std::int64_t MidScale = 0x80000;
-constexpr double GainScale = 1000000000.0;
-constexpr std::int32_t GainDenominatorWritten = 1000000000;
-// Gains and resistance ratios are taken only within (0, 4): GainNumerator,
-// gain x 10^9 + 1, then fits its unsigned 32-bit field.
-constexpr double GainLimit = 4.0;
-
-// The decimals the module shows on each voltage range.
-constexpr std::array<std::uint8_t, 6> VoltageDecimalsCode{4, 4, 3, 3, 3, 2};
-// The voltage the automatic run applies on each range, in mV (its set point
-// M141::RangeSetPoints).
-constexpr std::array<double, 6> AutoRunMillivolts{30, 60, 120, 240, 500, 1000};
-
 const QString NoErrorText = QStringLiteral(" ");
 const QString RangeLinePrefix = QStringLiteral("Rozsah ");
 
 bool IsVoltageRange(std::uint8_t range) { return range <= LastVoltageRange; }
-
-// Gain x 10^9 + 1, rounded to the nearest integer with ties to even (the
-// program never leaves the default rounding mode). One is added before the
-// rounding, not one half. For 0 < gain < 4 the result lies in 1..4000000001.
-std::uint32_t GainNumeratorOf(double gain)
-{
-    return static_cast<std::uint32_t>(std::nearbyint(gain * GainScale + 1.0));
-}
-
-bool Fits32(std::int64_t v)
-{
-    return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
-}
 
 } // namespace
 
@@ -77,17 +49,17 @@ QString RangeCaption(std::uint8_t Code)
 }
 
 TFormKalibrace::TFormKalibrace(QWidget* owner)
-    : CalibrationWindow(owner, TimerIntervalMs), ui(std::make_unique<Ui::TFormKalibrace>())
+    : CalibrationWindow(owner, TimerIntervalMs), ui_(std::make_unique<Ui::TFormKalibrace>())
 {
-    ui->setupUi(this);
-    connect(ui->Button1, &QPushButton::clicked, this, &TFormKalibrace::Button1Click);
-    connect(ui->Button2, &QPushButton::clicked, this, &TFormKalibrace::Button2Click);
-    connect(ui->Button4, &QPushButton::clicked, this, &TFormKalibrace::Button4Click);
-    connect(ui->Button5, &QPushButton::clicked, this, &TFormKalibrace::Button5Click);
-    connect(ui->Button6, &QPushButton::clicked, this, &TFormKalibrace::Button6Click);
-    connect(ui->Button3, &QPushButton::clicked, this, &TFormKalibrace::Button3Click);
+    ui_->setupUi(this);
+    connect(ui_->Button1, &QPushButton::clicked, this, &TFormKalibrace::Button1Click);
+    connect(ui_->Button2, &QPushButton::clicked, this, &TFormKalibrace::Button2Click);
+    connect(ui_->Button4, &QPushButton::clicked, this, &TFormKalibrace::Button4Click);
+    connect(ui_->Button5, &QPushButton::clicked, this, &TFormKalibrace::Button5Click);
+    connect(ui_->Button6, &QPushButton::clicked, this, &TFormKalibrace::Button6Click);
+    connect(ui_->Button3, &QPushButton::clicked, this, &TFormKalibrace::Button3Click);
     // The live value goes on during a procedure, between its exchanges.
-    StartWindow(ui->StatusBar1, ui->Memo1);
+    StartWindow(ui_->StatusBar1, ui_->Memo1);
     FormCreate();
 }
 
@@ -95,12 +67,12 @@ TFormKalibrace::~TFormKalibrace() { CalibratorClose(CalibratorPort); }
 
 void TFormKalibrace::FormCreate()
 {
-    ui->Edit2->setText(QStringLiteral("0,0"));
-    ui->Edit3->clear();
-    ui->Memo1->clear();
+    ui_->Edit2->setText(QStringLiteral("0,0"));
+    ui_->Edit3->clear();
+    ui_->Memo1->clear();
     Memo(IdlePrompt);
     TimerErrorText.clear();
-    CalibrationState_ = Idle;
+    progress_.CalibrationState = Idle;
 }
 
 std::uint8_t TFormKalibrace::NastavRozsah(std::uint8_t Range, std::uint8_t Connection, std::uint8_t Averaging)
@@ -120,19 +92,19 @@ std::uint8_t TFormKalibrace::ZapisKonstanty(std::uint8_t Input, std::uint8_t Ran
 void TFormKalibrace::VypisKalibraceUkoncena()
 {
     MemoEnd(CancelLine, SeparatorLine, IdlePrompt);
-    CalibrationState_ = Idle;
+    progress_.CalibrationState = Idle;
 }
 
 void TFormKalibrace::MemoClosing(const QString& line)
 {
     MemoEnd(line, SeparatorLine, IdlePrompt);
-    CalibrationState_ = Idle;
+    progress_.CalibrationState = Idle;
 }
 
 void TFormKalibrace::Link()
 {
-    LinkHandle = Data->DriverHandle;
-    BusAddress = Data->Address;
+    progress_.LinkHandle = Data->DriverHandle;
+    progress_.BusAddress = Data->Address;
 }
 
 // ---------------------------------------------------------------------------
@@ -141,7 +113,7 @@ void TFormKalibrace::Link()
 void TFormKalibrace::Button1Click()
 {
     SequenceGuard::Scope scope(guard_);
-    if (!scope || !ReadyForCommand() || CalibrationState_ != Idle)
+    if (!scope || !ReadyForCommand() || progress_.CalibrationState != Idle)
         return;
     StartManualProcedure();
 }
@@ -151,25 +123,55 @@ void TFormKalibrace::Button2Click()
     SequenceGuard::Scope scope(guard_);
     if (!scope || !ReadyForCommand())
         return;
-    switch (CalibrationState_) {
+    const auto step = static_cast<State>(progress_.CalibrationState);
+    StepOutcome outcome = StepOutcome::KeptForRetry;
+    switch (step) {
     case VoltageZero:
-        ZeroStep();
+        outcome = ZeroStep();
         break;
     case VoltageGain:
-        GainStep();
+        outcome = GainStep();
         break;
     case Resistance:
-        ResistanceProcedure();
+        outcome = ResistanceProcedure();
         break;
     case AutoRun:
-        AutomaticRun();
+        outcome = AutomaticRun();
         break;
     case SheetRun:
-        CalibrationSheetRun();
+        outcome = CalibrationSheetRun();
         break;
     default:
-        break; // Idle: nothing to confirm
+        return; // Idle: nothing to confirm
     }
+    switch (outcome) {
+    case StepOutcome::Done:
+        StepDone(step);
+        break;
+    case StepOutcome::Cancelled:
+        VypisKalibraceUkoncena();
+        break;
+    case StepOutcome::KeptForRetry:
+        break; // the state, and the range of a run, stay for the next "Potvrzení"
+    }
+}
+
+void TFormKalibrace::StepDone(State step)
+{
+    switch (step) {
+    case VoltageZero:
+        Memo(VoltagePrompt);
+        ShowText(NoErrorText);
+        progress_.CalibrationState = VoltageGain;
+        return;
+    case SheetRun:
+        MemoClosing(SheetDoneLine);
+        break;
+    default:
+        MemoClosing(SuccessLine);
+        break;
+    }
+    ShowText(NoErrorText);
 }
 
 void TFormKalibrace::Button4Click()
@@ -178,14 +180,14 @@ void TFormKalibrace::Button4Click()
     if (!scope || !ReadyForCommand())
         return;
     CalibratorClose(CalibratorPort);
-    if (CalibrationState_ != Idle)
+    if (progress_.CalibrationState != Idle)
         VypisKalibraceUkoncena();
 }
 
 void TFormKalibrace::Button5Click()
 {
     SequenceGuard::Scope scope(guard_);
-    if (!scope || !ReadyForCommand() || CalibrationState_ != Idle)
+    if (!scope || !ReadyForCommand() || progress_.CalibrationState != Idle)
         return;
     PrepareCalibratorRun(AutoRun, AutoRunHeader);
 }
@@ -193,7 +195,7 @@ void TFormKalibrace::Button5Click()
 void TFormKalibrace::Button6Click()
 {
     SequenceGuard::Scope scope(guard_);
-    if (!scope || !ReadyForCommand() || CalibrationState_ != Idle)
+    if (!scope || !ReadyForCommand() || progress_.CalibrationState != Idle)
         return;
     PrepareCalibratorRun(SheetRun, SheetHeader);
 }
@@ -213,20 +215,20 @@ void TFormKalibrace::Timer1Timer()
 {
     if (!ReadyForCommand())
         return;
-    BusAddress = Data->Address;
-    const auto input = static_cast<std::uint8_t>(std::max(0, ui->ComboBox2->currentIndex()));
+    progress_.BusAddress = Data->Address;
+    const auto input = static_cast<std::uint8_t>(std::max(0, ui_->ComboBox2->currentIndex()));
     const ModuleReply reply =
-        ModuleExchange(Data->InterfaceType, Data->DriverHandle, BusAddress,
+        ModuleExchange(Data->InterfaceType, Data->DriverHandle, progress_.BusAddress,
                        ReadServiceRegister(static_cast<std::uint8_t>(ServiceRegister::Measured0 + input)));
     const QString text = DriverText(Data->InterfaceType, reply.Status);
     if (!reply.Ok()) {
-        ui->Edit3->clear();
+        ui_->Edit3->clear();
         TimerErrorText = ExchangeFailureText(text);
         ShowText(TimerErrorText);
         return;
     }
     const auto value = static_cast<float>(DecodeValue(reply.B1, reply.B2, reply.B3, reply.B4));
-    ui->Edit3->setText(platform::FormatFixed(value, DecimalsOf(reply.B4), LiveValuePrecision));
+    ui_->Edit3->setText(platform::FormatFixed(value, DecimalsOf(reply.B4), LiveValuePrecision));
     // Only the timer's own error text goes: a countdown or a result stays.
     if (StatusPanel()->text() == TimerErrorText)
         ShowText(NoErrorText);
@@ -245,83 +247,60 @@ void TFormKalibrace::FilterSettleWait()
     ShowText(NoErrorText);
 }
 
-bool TFormKalibrace::ReadService(std::uint8_t reg, ModuleReply& reply)
+std::optional<ModuleReply> TFormKalibrace::ReadService(std::uint8_t reg)
 {
-    reply = ModuleExchange(Data->InterfaceType, LinkHandle, BusAddress, ReadServiceRegister(reg));
+    const ModuleReply reply =
+        ModuleExchange(Data->InterfaceType, progress_.LinkHandle, progress_.BusAddress, ReadServiceRegister(reg));
     const QString text = DriverText(Data->InterfaceType, reply.Status);
     if (reply.Ok())
-        return true;
+        return reply;
     ShowText(ExchangeFailureText(text));
     Memo(text);
-    VypisKalibraceUkoncena();
-    return false;
+    return std::nullopt;
 }
 
-bool TFormKalibrace::ReadRawCount(std::uint8_t input, std::int32_t& count)
+std::optional<std::int32_t> TFormKalibrace::ReadRawCount(std::uint8_t input)
 {
-    ModuleReply reply;
-    if (!ReadService(static_cast<std::uint8_t>(ServiceRegister::RawCount0 + input), reply))
-        return false;
-    count = static_cast<std::int32_t>(PackDWord(reply.B1, reply.B2, reply.B3, reply.B4));
-    return true;
+    const std::optional<ModuleReply> r = ReadService(static_cast<std::uint8_t>(ServiceRegister::RawCount0 + input));
+    if (!r)
+        return std::nullopt;
+    return static_cast<std::int32_t>(PackDWord(r->B1, r->B2, r->B3, r->B4));
 }
 
-bool TFormKalibrace::ReadMeasuredValue(std::uint8_t input, double& value)
+std::optional<double> TFormKalibrace::ReadMeasuredValue(std::uint8_t input)
 {
-    ModuleReply reply;
-    if (!ReadService(static_cast<std::uint8_t>(ServiceRegister::Measured0 + input), reply))
-        return false;
-    value = DecodeValue(reply.B1, reply.B2, reply.B3, reply.B4);
-    return true;
+    const std::optional<ModuleReply> r = ReadService(static_cast<std::uint8_t>(ServiceRegister::Measured0 + input));
+    if (!r)
+        return std::nullopt;
+    return DecodeValue(r->B1, r->B2, r->B3, r->B4);
 }
 
-bool TFormKalibrace::ReadVolts(std::uint8_t input, double& volts)
+std::optional<double> TFormKalibrace::ReadVolts(std::uint8_t input)
 {
-    ModuleReply reply;
-    if (!ReadService(static_cast<std::uint8_t>(ServiceRegister::Volts0 + input), reply))
-        return false;
-    volts = DecodeValue(reply.B1, reply.B2, reply.B3, reply.B4);
-    return true;
+    const std::optional<ModuleReply> r = ReadService(static_cast<std::uint8_t>(ServiceRegister::Volts0 + input));
+    if (!r)
+        return std::nullopt;
+    return DecodeValue(r->B1, r->B2, r->B3, r->B4);
 }
 
 // ---------------------------------------------------------------------------
-// The constants
+// The entry and the constants
 
-bool TFormKalibrace::VoltageConstants(double U)
+std::optional<double> TFormKalibrace::ReadEntry(bool resistance)
 {
-    // In 64 bits, so that no reading can overflow the arithmetic; an offset
-    // that does not fit its signed 32-bit field is refused with the readings.
-    const std::int64_t offset = MidScale - std::int64_t{ZeroReading};
-    if (GainReading <= 0 || GainReading == ZeroReading || !Fits32(offset))
-        return false;
-    Offset = static_cast<std::int32_t>(offset);
-    DecimalsCode = VoltageDecimalsCode[std::min<std::size_t>(CalibratedRange_, LastVoltageRange)];
-    const std::int64_t span = std::int64_t{GainReading} - std::int64_t{ZeroReading};
-    Gain = U / static_cast<double>(span);
-    Gain = Gain * 1000.0;
-    // Written so that NaN fails too.
-    if (!(Gain > 0.0 && Gain < GainLimit))
-        return false;
-    GainNumerator = GainNumeratorOf(Gain);
-    GainDenominator = GainDenominatorWritten;
-    return true;
-}
-
-std::optional<double> TFormKalibrace::EnteredValueOrCancel(bool resistance)
-{
-    const std::optional<double> value = platform::ParseReal(ui->Edit2->text(), platform::DecimalSeparators::AllButLast);
+    const std::optional<double> value =
+        platform::ParseReal(ui_->Edit2->text(), platform::DecimalSeparators::AllButLast);
     if (!value || *value == 0.0 || (resistance && *value < 0.0)) {
         Memo(EntryError);
-        VypisKalibraceUkoncena();
         return std::nullopt;
     }
     return value;
 }
 
-bool TFormKalibrace::WriteRangeConstants(std::uint8_t input)
+bool TFormKalibrace::WriteRangeConstants(std::uint8_t input, const CalibrationConstants& c)
 {
-    const std::uint8_t code =
-        ZapisKonstanty(input, CalibratedRange_, Offset, GainNumerator, GainDenominator, DecimalsCode);
+    const std::uint8_t code = ZapisKonstanty(input, progress_.CalibratedRange, c.Offset, c.GainNumerator,
+                                             c.GainDenominator, c.DecimalsCode);
     if (code == CalibrationResult::Ok)
         return true;
     ShowText(CalibrationResultText(Data, code));
@@ -334,94 +313,81 @@ bool TFormKalibrace::WriteRangeConstants(std::uint8_t input)
 void TFormKalibrace::StartManualProcedure()
 {
     Link();
-    CalibratedInput = static_cast<std::uint8_t>(std::max(0, ui->ComboBox2->currentIndex()));
-    CalibratedRange_ = static_cast<std::uint8_t>(std::max(0, ui->ComboBox1->currentIndex()));
-    const bool voltage = IsVoltageRange(CalibratedRange_);
-    const std::uint8_t code = NastavRozsah(CalibratedRange_, voltage ? TwoWire : FourWire, AveragingOn);
+    progress_.CalibratedInput = static_cast<std::uint8_t>(std::max(0, ui_->ComboBox2->currentIndex()));
+    progress_.CalibratedRange = static_cast<std::uint8_t>(std::max(0, ui_->ComboBox1->currentIndex()));
+    const std::uint8_t range = progress_.CalibratedRange;
+    const bool voltage = IsVoltageRange(range);
+    const std::uint8_t code = NastavRozsah(range, voltage ? TwoWire : FourWire, AveragingOn);
     if (code != CalibrationResult::Ok) {
         ShowText(CalibrationResultText(Data, code));
         return;
     }
     Memo(QString());
-    Memo(RangeHeader + RangeCaption(CalibratedRange_));
+    Memo(RangeHeader + RangeCaption(range));
     Memo(QString());
     if (voltage) {
         Memo(ShortInputPrompt);
-        CalibrationState_ = VoltageZero;
+        progress_.CalibrationState = VoltageZero;
     } else {
         Memo(ResistorPrompt);
-        CalibrationState_ = Resistance;
+        progress_.CalibrationState = Resistance;
     }
     ShowText(NoErrorText);
 }
 
-void TFormKalibrace::ZeroStep()
+StepOutcome TFormKalibrace::ZeroStep()
 {
     FilterSettleWait();
-    if (!ReadRawCount(CalibratedInput, ZeroReading))
-        return;
-    Memo(VoltagePrompt);
-    ShowText(NoErrorText);
-    CalibrationState_ = VoltageGain;
+    const std::optional<std::int32_t> zero = ReadRawCount(progress_.CalibratedInput);
+    if (!zero)
+        return StepOutcome::Cancelled;
+    progress_.ZeroReading = *zero;
+    return StepOutcome::Done;
 }
 
-void TFormKalibrace::GainStep()
+StepOutcome TFormKalibrace::GainStep()
 {
-    const std::optional<double> entered = EnteredValueOrCancel(false);
-    if (!entered)
-        return;
-    EnteredValue = *entered;
+    const std::optional<double> millivolts = ReadEntry(false);
+    if (!millivolts)
+        return StepOutcome::Cancelled;
     FilterSettleWait();
-    if (!ReadRawCount(CalibratedInput, GainReading))
-        return;
-    if (!VoltageConstants(EnteredValue)) {
+    const std::optional<std::int32_t> gain = ReadRawCount(progress_.CalibratedInput);
+    if (!gain)
+        return StepOutcome::Cancelled;
+    const std::optional<CalibrationConstants> constants =
+        VoltageRangeConstants(progress_.CalibratedRange, progress_.ZeroReading, *gain, *millivolts);
+    if (!constants) {
         Memo(MeasuredValueError);
-        VypisKalibraceUkoncena();
-        return;
+        return StepOutcome::Cancelled;
     }
     ShowText(WritingText); // shown at once, while the write holds the thread
-    // A failed write keeps the state and the zero reading: "Potvrzení"
-    // repeats this step.
-    if (!WriteRangeConstants(CalibratedInput))
-        return;
-    MemoClosing(SuccessLine);
-    ShowText(NoErrorText);
+    // A failed write keeps the zero reading: the retry repeats this step alone.
+    if (!WriteRangeConstants(progress_.CalibratedInput, *constants))
+        return StepOutcome::KeptForRetry;
+    return StepOutcome::Done;
 }
 
-void TFormKalibrace::ResistanceProcedure()
+StepOutcome TFormKalibrace::ResistanceProcedure()
 {
-    const std::optional<double> entered = EnteredValueOrCancel(true);
-    if (!entered)
-        return;
-    const double reference = *entered;
-
+    const std::optional<double> reference = ReadEntry(true);
+    if (!reference)
+        return StepOutcome::Cancelled;
     // Uncorrected first, so that the reading is the module's own.
-    Offset = NeutralConstants.Offset;
-    GainNumerator = NeutralConstants.GainNumerator;
-    GainDenominator = NeutralConstants.GainDenominator;
-    DecimalsCode = NeutralConstants.DecimalsCode;
-    if (!WriteRangeConstants(CalibratedInput))
-        return;
-
+    if (!WriteRangeConstants(progress_.CalibratedInput, NeutralConstants))
+        return StepOutcome::KeptForRetry;
     FilterSettleWait();
-    double measured = 0.0;
-    if (!ReadMeasuredValue(CalibratedInput, measured))
-        return;
-    const double ratio = measured != 0.0 ? reference / measured : 0.0;
-    if (!(ratio > 0.0 && ratio < GainLimit)) {
+    const std::optional<double> measured = ReadMeasuredValue(progress_.CalibratedInput);
+    if (!measured)
+        return StepOutcome::Cancelled;
+    const std::optional<CalibrationConstants> constants = ResistanceRangeConstants(*reference, *measured);
+    if (!constants) {
         Memo(MeasuredValueError);
-        VypisKalibraceUkoncena();
-        return;
+        return StepOutcome::Cancelled;
     }
-    Offset = 0;
-    GainNumerator = GainNumeratorOf(ratio);
-    GainDenominator = GainDenominatorWritten;
-    DecimalsCode = 0;
     ShowText(WritingText);
-    if (!WriteRangeConstants(CalibratedInput))
-        return;
-    MemoClosing(SuccessLine);
-    ShowText(NoErrorText);
+    if (!WriteRangeConstants(progress_.CalibratedInput, *constants))
+        return StepOutcome::KeptForRetry;
+    return StepOutcome::Done;
 }
 
 // ---------------------------------------------------------------------------
@@ -430,7 +396,7 @@ void TFormKalibrace::ResistanceProcedure()
 void TFormKalibrace::PrepareCalibratorRun(State runState, const QString& header)
 {
     Link();
-    CalibratedRange_ = 0;
+    progress_.CalibratedRange = 0;
     CalibratorClose(CalibratorPort);
     platform::SleepMs(CalibratorPauseMs);
     QString error;
@@ -451,12 +417,12 @@ void TFormKalibrace::PrepareCalibratorRun(State runState, const QString& header)
     Memo(QString());
     Memo(FixturePrompt);
     ShowText(NoErrorText);
-    CalibrationState_ = runState;
+    progress_.CalibrationState = runState;
 }
 
 bool TFormKalibrace::BeginRunRange(std::uint8_t r)
 {
-    CalibratedRange_ = r;
+    progress_.CalibratedRange = r;
     Memo(RangeLinePrefix + RangeCaption(r));
     if (const std::uint8_t code = NastavRozsah(r, TwoWire, AveragingOn); code != CalibrationResult::Ok) {
         ShowText(CalibrationResultText(Data, code));
@@ -465,51 +431,51 @@ bool TFormKalibrace::BeginRunRange(std::uint8_t r)
     return true;
 }
 
-void TFormKalibrace::AutomaticRun()
+StepOutcome TFormKalibrace::AutomaticRun()
 {
     // From the range a failed run stopped at; a failed set-up or write keeps
-    // the state and the range, so that "Potvrzení" goes on from there.
+    // the range, so that "Potvrzení" goes on from there.
     for (;;) {
-        const std::uint8_t r = std::min(CalibratedRange_, LastVoltageRange);
+        const std::uint8_t r = std::min(progress_.CalibratedRange, LastVoltageRange);
         if (!BeginRunRange(r))
-            return;
+            return StepOutcome::KeptForRetry;
         CalibratorSend(CalibratorPort, M141::ZeroVolts);
         platform::SleepMs(CalibratorPauseMs);
         CalibratorSend(CalibratorPort, M141::OutputOn);
         FilterSettleWait();
-        if (!ReadRawCount(AutoRunInput, ZeroReading))
-            return; // the output stays on
+        const std::optional<std::int32_t> zero = ReadRawCount(AutoRunInput);
+        if (!zero)
+            return StepOutcome::Cancelled; // the output stays on
         CalibratorSend(CalibratorPort, M141::OutputOff);
         CalibratorSend(CalibratorPort, M141::RangeSetPoints[r]);
         platform::SleepMs(CalibratorPauseMs);
         CalibratorSend(CalibratorPort, M141::OutputOn);
         FilterSettleWait();
-        if (!ReadRawCount(AutoRunInput, GainReading))
-            return;
+        const std::optional<std::int32_t> gain = ReadRawCount(AutoRunInput);
+        if (!gain)
+            return StepOutcome::Cancelled;
         CalibratorSend(CalibratorPort, M141::OutputOff);
 
-        EnteredValue = AutoRunMillivolts[r];
-        if (!VoltageConstants(EnteredValue)) {
+        const std::optional<CalibrationConstants> constants =
+            VoltageRangeConstants(r, *zero, *gain, M141::AutoRunSetPoints[r].Millivolts);
+        if (!constants) {
             Memo(MeasuredValueError);
-            VypisKalibraceUkoncena();
-            return;
+            return StepOutcome::Cancelled;
         }
-        if (!WriteRangeConstants(AutoRunInput))
-            return;
+        if (!WriteRangeConstants(AutoRunInput, *constants))
+            return StepOutcome::KeptForRetry;
         if (r == LastVoltageRange)
-            break;
-        CalibratedRange_ = r + 1;
+            return StepOutcome::Done;
+        progress_.CalibratedRange = r + 1;
     }
-    MemoClosing(SuccessLine);
-    ShowText(NoErrorText);
 }
 
-void TFormKalibrace::CalibrationSheetRun()
+StepOutcome TFormKalibrace::CalibrationSheetRun()
 {
     for (;;) {
-        const std::uint8_t r = std::min(CalibratedRange_, LastVoltageRange);
+        const std::uint8_t r = std::min(progress_.CalibratedRange, LastVoltageRange);
         if (!BeginRunRange(r))
-            return;
+            return StepOutcome::KeptForRetry;
         for (int k = 0; k < SheetLayout::PointCount; ++k) {
             // The output stays on from the first point of a range to its last.
             CalibratorSetPoint(r, k);
@@ -519,23 +485,20 @@ void TFormKalibrace::CalibrationSheetRun()
             FilterSettleWait();
             StatusPanel()->repaint();
             for (std::uint8_t n = 0; n < SheetLayout::InputCount; ++n) {
-                double volts = 0.0;
-                if (!ReadVolts(n, volts))
-                    return; // the output stays on and no file is written
-                SheetValues[n][r][k] = volts;
+                const std::optional<double> volts = ReadVolts(n);
+                if (!volts)
+                    return StepOutcome::Cancelled; // the output stays on and no file is written
+                SheetValues[n][r][k] = *volts;
             }
         }
         CalibratorSend(CalibratorPort, M141::OutputOff);
         if (r == LastVoltageRange)
             break;
-        CalibratedRange_ = r + 1;
+        progress_.CalibratedRange = r + 1;
     }
     // A file that cannot be written keeps the state on range 5: the next
     // "Potvrzení" measures it again and writes the whole file.
-    if (!WriteSheet())
-        return;
-    MemoClosing(SheetDoneLine);
-    ShowText(NoErrorText);
+    return WriteSheet() ? StepOutcome::Done : StepOutcome::KeptForRetry;
 }
 
 bool TFormKalibrace::WriteSheet()

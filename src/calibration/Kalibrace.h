@@ -10,6 +10,7 @@
 // calibrated input is shown every second.
 
 #include "calibration/CalibrationSheet.h"
+#include "calibration/CalibrationWrites.h"
 #include "calibration/CalibrationWindow.h"
 #include "core/Nxxx639.h"
 
@@ -56,8 +57,8 @@ public:
     std::uint8_t ZapisKonstanty(std::uint8_t Input, std::uint8_t Range, std::int32_t Offset,
                                 std::uint32_t GainNumerator, std::int32_t GainDenominator, std::uint8_t DecimalsCode);
 
-    std::uint8_t CalibrationState() const { return CalibrationState_; }
-    std::uint8_t CalibratedRange() const { return CalibratedRange_; }
+    std::uint8_t CalibrationState() const { return progress_.CalibrationState; }
+    std::uint8_t CalibratedRange() const { return progress_.CalibratedRange; }
 
     static inline const QString IdlePrompt = QStringLiteral("Vyber kalibrovaný rozsah, stiskni tlačítko Kalibrace.");
     static inline const QString SeparatorLine = QString(48, u'_') + u' ';
@@ -87,57 +88,63 @@ protected:
     void WindowClosing() override;
 
 private:
+    // What carries over from one press of a button to the next: the state;
+    // the link, the input and the range a procedure took when it started (the
+    // timer takes the bus address again at every tick); and the zero reading,
+    // which the gain step needs: a failed write repeats the gain step alone,
+    // with the same zero reading.
+    struct Progress {
+        std::uint8_t CalibrationState = Idle;
+        std::uint8_t CalibratedInput = 0;
+        std::uint8_t CalibratedRange = 0;
+        std::int32_t LinkHandle = 0;
+        std::uint8_t BusAddress = 0;
+        std::int32_t ZeroReading = 0;
+    };
+
     void FormCreate();
 
-    // The procedures behind "Kalibrace", "Potvrzení" and the two hidden buttons.
+    // "Kalibrace" and the preparation of the two calibrator runs.
     void StartManualProcedure();
-    void ZeroStep();
-    void GainStep();
-    void ResistanceProcedure();
     void PrepareCalibratorRun(State runState, const QString& header);
+
+    // The step of each state behind "Potvrzení". A step that is cancelled has
+    // written its reason into the memo; one kept for a retry has shown its
+    // result text.
+    StepOutcome ZeroStep();
+    StepOutcome GainStep();
+    StepOutcome ResistanceProcedure();
+    StepOutcome AutomaticRun();
+    StepOutcome CalibrationSheetRun();
+    // What follows a step of the state that is done.
+    void StepDone(State step);
+
     // The start of each range of the automatic run and of the sheet: the
     // range recorded, its memo line and its set-up; false when the set-up
-    // failed (its text shown; the state and the range stay for "Potvrzení").
+    // failed (its text shown).
     bool BeginRunRange(std::uint8_t r);
-    void AutomaticRun();
-    void CalibrationSheetRun();
     bool WriteSheet();
 
-    // Fills Offset, DecimalsCode, Gain, GainNumerator and GainDenominator from
-    // the two raw counts and U in mV; false for readings that give no valid
-    // constants.
-    bool VoltageConstants(double U);
     // The entered value in Edit2; nothing after writing the entry error.
-    std::optional<double> EnteredValueOrCancel(bool resistance);
-    // Writes the constants of CalibratedRange_; shows its result text on failure.
-    bool WriteRangeConstants(std::uint8_t input);
+    std::optional<double> ReadEntry(bool resistance);
+    // The constants of the calibrated range; its result text shown on failure.
+    bool WriteRangeConstants(std::uint8_t input, const CalibrationConstants& constants);
 
     void FilterSettleWait();
-    // One reading of a service register of the calibrated input; on failure
-    // the reading failure has been written and the procedure is cancelled.
-    bool ReadService(std::uint8_t reg, ModuleReply& reply);
-    bool ReadRawCount(std::uint8_t input, std::int32_t& count);
-    bool ReadMeasuredValue(std::uint8_t input, double& value);
-    bool ReadVolts(std::uint8_t input, double& volts);
+    // One reading of a service register of an input; on failure its text is
+    // in the status bar and in the memo.
+    std::optional<ModuleReply> ReadService(std::uint8_t reg);
+    std::optional<std::int32_t> ReadRawCount(std::uint8_t input);
+    std::optional<double> ReadMeasuredValue(std::uint8_t input);
+    std::optional<double> ReadVolts(std::uint8_t input);
 
     void MemoClosing(const QString& line); // the closing lines of a success, then Idle
     void Link(); // LinkHandle and BusAddress from TData
 
-    std::unique_ptr<Ui::TFormKalibrace> ui;
-
-    std::uint8_t CalibrationState_ = Idle;
-    std::uint8_t CalibratedInput = 0;
-    std::uint8_t CalibratedRange_ = 0;
-    std::int32_t LinkHandle = 0;
-    std::uint8_t BusAddress = 0;
-    double EnteredValue = 0.0;
-    double Gain = 0.0;
-    std::int32_t ZeroReading = 0;
-    std::int32_t GainReading = 0;
-    std::int32_t Offset = 0;
-    std::uint32_t GainNumerator = 0;
-    std::int32_t GainDenominator = 0;
-    std::uint8_t DecimalsCode = 0;
+    std::unique_ptr<Ui::TFormKalibrace> ui_;
+    Progress progress_;
+    // Kept until the window closes: a sheet that resumes after a failed range
+    // set-up writes the earlier ranges from the first pass.
     SheetValueTable SheetValues{};
     QString TimerErrorText;
 };

@@ -7,16 +7,10 @@
 
 #include <QTimer>
 
-#include <cmath>
-
 namespace {
 
 constexpr int TimerIntervalMs = 500;
 constexpr int MeasuringPauseMs = 1000;
-constexpr std::int32_t GainDenominatorWritten = 100000000;
-// The gain the module can take: its numerator, gain x 10^8, must fit the
-// signed 32-bit field, and 4 x 10^8 does.
-constexpr double MaximumGain = 4.0;
 
 const QString NoErrorText = QStringLiteral(" ");
 
@@ -32,14 +26,14 @@ std::uint16_t HighWord(std::int32_t v) { return static_cast<std::uint16_t>(stati
 } // namespace
 
 TFormKalibraceIT::TFormKalibraceIT(QWidget* owner)
-    : CalibrationWindow(owner, TimerIntervalMs), ui(std::make_unique<Ui::TFormKalibraceIT>())
+    : CalibrationWindow(owner, TimerIntervalMs), ui_(std::make_unique<Ui::TFormKalibraceIT>())
 {
-    ui->setupUi(this);
-    connect(ui->Button1, &QPushButton::clicked, this, &TFormKalibraceIT::Button1Click);
-    connect(ui->Button2, &QPushButton::clicked, this, &TFormKalibraceIT::Button2Click);
-    connect(ui->Button4, &QPushButton::clicked, this, &TFormKalibraceIT::Button4Click);
-    connect(ui->Button3, &QPushButton::clicked, this, &TFormKalibraceIT::Button3Click);
-    StartWindow(ui->StatusBar1, ui->Memo1);
+    ui_->setupUi(this);
+    connect(ui_->Button1, &QPushButton::clicked, this, &TFormKalibraceIT::Button1Click);
+    connect(ui_->Button2, &QPushButton::clicked, this, &TFormKalibraceIT::Button2Click);
+    connect(ui_->Button4, &QPushButton::clicked, this, &TFormKalibraceIT::Button4Click);
+    connect(ui_->Button3, &QPushButton::clicked, this, &TFormKalibraceIT::Button3Click);
+    StartWindow(ui_->StatusBar1, ui_->Memo1);
     FormCreate();
 }
 
@@ -47,16 +41,16 @@ TFormKalibraceIT::~TFormKalibraceIT() = default;
 
 void TFormKalibraceIT::FormCreate()
 {
-    ui->Edit2->setText(QStringLiteral("20,0"));
-    ui->Memo1->clear();
+    ui_->Edit2->setText(QStringLiteral("20,0"));
+    ui_->Memo1->clear();
     Memo(IdlePrompt);
-    CalibrationState_ = Idle;
+    progress_.CalibrationState = Idle;
 }
 
 void TFormKalibraceIT::VypisKalibraceUkoncena()
 {
     MemoEnd(CancelLine, SeparatorLine, IdlePrompt);
-    CalibrationState_ = Idle;
+    progress_.CalibrationState = Idle;
 }
 
 // ---------------------------------------------------------------------------
@@ -64,31 +58,42 @@ void TFormKalibraceIT::VypisKalibraceUkoncena()
 
 void TFormKalibraceIT::Button1Click()
 {
-    if (guard_.Running() || !ReadyForCommand() || CalibrationState_ != Idle)
+    if (guard_.Running() || !ReadyForCommand() || progress_.CalibrationState != Idle)
         return;
-    LinkHandle = Data->DriverHandle;
-    BusAddress = Data->Address;
+    progress_.LinkHandle = Data->DriverHandle;
+    progress_.BusAddress = Data->Address;
     Memo(QString());
     Memo(SeparatorLine);
     Memo(QString());
     Memo(TemperaturePrompt);
-    CalibrationState_ = AwaitingTemperature;
+    progress_.CalibrationState = AwaitingTemperature;
     ShowText(NoErrorText);
 }
 
 void TFormKalibraceIT::Button2Click()
 {
     SequenceGuard::Scope scope(guard_);
-    if (!scope || !ReadyForCommand() || CalibrationState_ != AwaitingTemperature)
+    if (!scope || !ReadyForCommand() || progress_.CalibrationState != AwaitingTemperature)
         return;
-    Calibrate();
+    switch (Calibrate()) {
+    case StepOutcome::Done:
+        MemoEnd(SuccessLine, SeparatorLine, IdlePrompt);
+        ShowText(NoErrorText);
+        progress_.CalibrationState = Idle;
+        break;
+    case StepOutcome::Cancelled:
+        VypisKalibraceUkoncena();
+        break;
+    case StepOutcome::KeptForRetry:
+        break; // "Potvrzení" starts the whole calibration again
+    }
 }
 
 void TFormKalibraceIT::Button4Click()
 {
     if (guard_.Running() || !ReadyForCommand())
         return;
-    if (CalibrationState_ != Idle)
+    if (progress_.CalibrationState != Idle)
         VypisKalibraceUkoncena();
 }
 
@@ -102,8 +107,8 @@ void TFormKalibraceIT::Timer1Timer()
     // While the calibration runs, the module is its alone.
     if (guard_.Running() || !ReadyForCommand())
         return;
-    BusAddress = Data->Address;
-    const ModuleReply reply = ModuleExchange(Data->InterfaceType, Data->DriverHandle, BusAddress,
+    progress_.BusAddress = Data->Address;
+    const ModuleReply reply = ModuleExchange(Data->InterfaceType, Data->DriverHandle, progress_.BusAddress,
                                              ReadRegister(Register::Ain0));
     const QString text = DriverText(Data->InterfaceType, reply.Status);
     // A good reading shows nothing, so an earlier error text stays.
@@ -114,126 +119,111 @@ void TFormKalibraceIT::Timer1Timer()
 // ---------------------------------------------------------------------------
 // The calibration
 
-bool TFormKalibraceIT::Exchange(const ModuleRequest& request, ModuleReply& reply)
+std::optional<ModuleReply> TFormKalibraceIT::Exchange(const ModuleRequest& request, QString* failure)
 {
-    reply = ModuleExchange(Data->InterfaceType, LinkHandle, BusAddress, request);
+    const ModuleReply reply = ModuleExchange(Data->InterfaceType, progress_.LinkHandle, progress_.BusAddress, request);
     const QString text = DriverText(Data->InterfaceType, reply.Status);
     if (reply.Ok())
-        return true;
+        return reply;
     ShowText(ExchangeFailureText(text));
-    lastFailureText_ = text;
-    return false;
+    if (failure != nullptr)
+        *failure = text;
+    return std::nullopt;
 }
 
-bool TFormKalibraceIT::ReadThermometer(std::uint8_t reg, double& reading)
+std::optional<double> TFormKalibraceIT::ReadThermometer(std::uint8_t reg)
 {
-    ModuleReply reply;
-    if (!Exchange(ReadServiceRegister(reg), reply)) {
-        Memo(lastFailureText_);
-        VypisKalibraceUkoncena();
-        return false;
+    QString failure;
+    const std::optional<ModuleReply> reply = Exchange(ReadServiceRegister(reg), &failure);
+    if (!reply) {
+        Memo(failure);
+        return std::nullopt;
     }
-    reading = static_cast<double>(reply.B1 + 256u * reply.B2 + 65536u * reply.B3);
-    return true;
+    return static_cast<double>(reply->B1 + 256u * reply->B2 + 65536u * reply->B3);
 }
 
-bool TFormKalibraceIT::WriteConstants()
+bool TFormKalibraceIT::WriteConstants(const ThermometerConstants& c)
 {
     const ConstantWord words[] = {
-        {ThermometerLayout::Offset, LowWord(Constants.Offset)},
-        {ThermometerLayout::Offset + 2, HighWord(Constants.Offset)},
-        {ThermometerLayout::GainNumerator, LowWord(Constants.GainNumerator)},
-        {ThermometerLayout::GainNumerator + 2, HighWord(Constants.GainNumerator)},
-        {ThermometerLayout::GainDenominator, LowWord(Constants.GainDenominator)},
-        {ThermometerLayout::GainDenominator + 2, HighWord(Constants.GainDenominator)},
+        {ThermometerLayout::Offset, LowWord(c.Offset)},
+        {ThermometerLayout::Offset + 2, HighWord(c.Offset)},
+        {ThermometerLayout::GainNumerator, LowWord(c.GainNumerator)},
+        {ThermometerLayout::GainNumerator + 2, HighWord(c.GainNumerator)},
+        {ThermometerLayout::GainDenominator, LowWord(c.GainDenominator)},
+        {ThermometerLayout::GainDenominator + 2, HighWord(c.GainDenominator)},
     };
-    ModuleReply reply;
-    if (!Exchange(BeginBlockWrite(ThermometerBlock), reply))
+    if (!Exchange(BeginBlockWrite(ThermometerBlock)))
         return false;
     for (const ConstantWord& word : words) {
         platform::ProcessMessages();
-        if (!Exchange(WriteBlockWord(word.address, static_cast<std::uint8_t>(word.value & 0xFF),
-                                     static_cast<std::uint8_t>(word.value >> 8)),
-                      reply))
+        const ModuleRequest request = WriteBlockWord(word.address, static_cast<std::uint8_t>(word.value & 0xFF),
+                                                     static_cast<std::uint8_t>(word.value >> 8));
+        if (!Exchange(request))
             return false; // the block stays open: no end follows a failed word
     }
-    return Exchange(EndBlockWrite(ThermometerBlock), reply);
+    return Exchange(EndBlockWrite(ThermometerBlock)).has_value();
 }
 
-bool TFormKalibraceIT::VerifyConstants(bool& equal)
+std::optional<bool> TFormKalibraceIT::VerifyConstants(const ThermometerConstants& c)
 {
     const struct {
         std::uint16_t address;
         std::int32_t value;
     } fields[] = {
-        {ThermometerLayout::Offset, Constants.Offset},
-        {ThermometerLayout::GainNumerator, Constants.GainNumerator},
-        {ThermometerLayout::GainDenominator, Constants.GainDenominator},
+        {ThermometerLayout::Offset, c.Offset},
+        {ThermometerLayout::GainNumerator, c.GainNumerator},
+        {ThermometerLayout::GainDenominator, c.GainDenominator},
     };
-    equal = true;
     bool first = true;
     for (const auto& field : fields) {
         if (!first)
             platform::ProcessMessages();
         first = false;
-        ModuleReply reply;
-        if (!Exchange(ReadBlockDWord(field.address, ThermometerBlock), reply))
+        const std::optional<ModuleReply> r = Exchange(ReadBlockDWord(field.address, ThermometerBlock));
+        if (!r)
+            return std::nullopt;
+        if (PackDWord(r->B1, r->B2, r->B3, r->B4) != static_cast<std::uint32_t>(field.value))
             return false;
-        if (PackDWord(reply.B1, reply.B2, reply.B3, reply.B4) != static_cast<std::uint32_t>(field.value)) {
-            equal = false;
-            return true;
-        }
     }
     return true;
 }
 
-void TFormKalibraceIT::Calibrate()
+StepOutcome TFormKalibraceIT::Calibrate()
 {
-    const std::optional<double> entered = platform::ParseReal(ui->Edit2->text(), platform::DecimalSeparators::Everywhere);
-    if (!entered) {
+    const std::optional<double> temperature =
+        platform::ParseReal(ui_->Edit2->text(), platform::DecimalSeparators::Everywhere);
+    if (!temperature) {
         Memo(EntryError);
-        VypisKalibraceUkoncena();
-        return;
+        return StepOutcome::Cancelled;
     }
-    EnteredTemperature = *entered;
 
     ShowText(MeasuringText);
     platform::SleepMs(MeasuringPauseMs); // the thermometer settles; no messages meanwhile
     ShowText(NoErrorText);
 
-    if (!ReadThermometer(ServiceRegister::ThermometerA, ReadingA))
-        return;
-    if (!ReadThermometer(ServiceRegister::ThermometerB, ReadingB))
-        return;
-    if (ReadingA == 0 || ReadingA == ReadingB) {
+    const std::optional<double> readingA = ReadThermometer(ServiceRegister::ThermometerA);
+    if (!readingA)
+        return StepOutcome::Cancelled;
+    const std::optional<double> readingB = ReadThermometer(ServiceRegister::ThermometerB);
+    if (!readingB)
+        return StepOutcome::Cancelled;
+    const std::optional<ThermometerConstants> constants = ThermometerConstantsOf(*temperature, *readingA, *readingB);
+    if (!constants) {
         Memo(MeasuredValueError);
-        VypisKalibraceUkoncena();
-        return;
+        return StepOutcome::Cancelled;
     }
-    Constants.Offset = 0;
-    Gain = EnteredTemperature / (ReadingA - ReadingB);
-    if (!(Gain >= 0.0 && Gain <= MaximumGain)) {
-        Memo(MeasuredValueError);
-        VypisKalibraceUkoncena();
-        return;
-    }
-    Constants.GainDenominator = GainDenominatorWritten;
-    Constants.GainNumerator = static_cast<std::int32_t>(std::trunc(GainDenominatorWritten * Gain));
 
     ShowText(WritingText);
-    // A failed exchange from here on leaves its text in the status bar and the
-    // state as it is, so that "Potvrzení" starts the calibration again.
-    if (!WriteConstants())
-        return;
-    bool equal = true;
-    if (!VerifyConstants(equal))
-        return;
-    if (!equal) {
+    // A failed exchange from here on leaves its text in the status bar and
+    // the words written so far in the module.
+    if (!WriteConstants(*constants))
+        return StepOutcome::KeptForRetry;
+    const std::optional<bool> held = VerifyConstants(*constants);
+    if (!held)
+        return StepOutcome::KeptForRetry;
+    if (!*held) {
         Memo(VerificationError);
-        VypisKalibraceUkoncena();
-        return;
+        return StepOutcome::Cancelled;
     }
-    MemoEnd(SuccessLine, SeparatorLine, IdlePrompt);
-    ShowText(NoErrorText);
-    CalibrationState_ = Idle;
+    return StepOutcome::Done;
 }

@@ -5,6 +5,7 @@
 // and results go into the memo, link errors into the status bar. A timer
 // polls the link every 500 ms.
 
+#include "calibration/CalibrationMath.h"
 #include "calibration/CalibrationWindow.h"
 #include "core/Nxxx639.h"
 
@@ -16,19 +17,6 @@
 namespace Ui {
 class TFormKalibraceIT;
 }
-
-// Block 6: the first 12 bytes, little-endian.
-namespace ThermometerLayout {
-inline constexpr std::uint16_t Offset = 0;
-inline constexpr std::uint16_t GainNumerator = 4;
-inline constexpr std::uint16_t GainDenominator = 8;
-} // namespace ThermometerLayout
-
-struct ThermometerConstants {
-    std::int32_t Offset = 0;
-    std::int32_t GainNumerator = 0;
-    std::int32_t GainDenominator = 0;
-};
 
 class TFormKalibraceIT : public CalibrationWindow {
     Q_OBJECT
@@ -45,7 +33,7 @@ public:
     void Timer1Timer() override;
     void VypisKalibraceUkoncena();
 
-    std::uint8_t CalibrationState() const { return CalibrationState_; }
+    std::uint8_t CalibrationState() const { return progress_.CalibrationState; }
 
     static inline const QString SeparatorLine = QString(66, u'_') + u' ';
     static inline const QString IdlePrompt = QStringLiteral("Pro zahájení kalibrování stiskni tlačítko Kalibrace.");
@@ -61,23 +49,30 @@ public:
     static inline const QString WritingText = QStringLiteral(" Probíhá zápis kalibračních konstant.");
 
 private:
+    // What carries over from "Kalibrace" to "Potvrzení": the state, and the
+    // link the calibration took (the timer takes the bus address again at
+    // every tick).
+    struct Progress {
+        std::uint8_t CalibrationState = Idle;
+        std::int32_t LinkHandle = 0;
+        std::uint8_t BusAddress = 0;
+    };
+
     void FormCreate();
-    void Calibrate();
-    bool ReadThermometer(std::uint8_t reg, double& reading);
-    bool WriteConstants();
-    bool VerifyConstants(bool& equal);
-    bool Exchange(const ModuleRequest& request, ModuleReply& reply);
+    // The calibration behind "Potvrzení". Cancelled: its reason is in the
+    // memo. Kept for a retry: a failed exchange while writing or verifying,
+    // its text in the status bar.
+    StepOutcome Calibrate();
+    // One raw reading of the thermometer; on failure its text is in the
+    // status bar and in the memo.
+    std::optional<double> ReadThermometer(std::uint8_t reg);
+    bool WriteConstants(const ThermometerConstants& constants);
+    // Whether the module holds the constants; nothing when an exchange failed.
+    std::optional<bool> VerifyConstants(const ThermometerConstants& constants);
+    // One exchange over the link the calibration took; on failure its text is
+    // in the status bar, and in failure when given.
+    std::optional<ModuleReply> Exchange(const ModuleRequest& request, QString* failure = nullptr);
 
-    std::unique_ptr<Ui::TFormKalibraceIT> ui;
-
-    std::uint8_t CalibrationState_ = Idle;
-    std::int32_t LinkHandle = 0;
-    std::uint8_t BusAddress = 0;
-    double EnteredTemperature = 0.0;
-    double ReadingA = 0.0;
-    double ReadingB = 0.0;
-    double Gain = 0.0;
-    ThermometerConstants Constants;
-
-    QString lastFailureText_; // the driver's text of the last failed exchange
+    std::unique_ptr<Ui::TFormKalibraceIT> ui_;
+    Progress progress_;
 };

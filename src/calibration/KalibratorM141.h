@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <array>
+#include <cstddef>
 
 using CalibratorHandle = platform::SerialHandle;
 // The value of a closed port.
@@ -38,11 +39,29 @@ inline const QString OutputOff = QStringLiteral("OUTP OFF");
 inline QString DcVoltage(const QString& volts) { return QStringLiteral("FUNC DC;:VOLT ") + volts; }
 // 0 V, for the zero reading of the automatic run.
 inline const QString ZeroVolts = DcVoltage(QStringLiteral("0"));
-// The set point of each voltage range 0..5 in the automatic run.
-inline const std::array<QString, 6> RangeSetPoints = {
-    DcVoltage(QStringLiteral("0.030")), DcVoltage(QStringLiteral("0.060")), DcVoltage(QStringLiteral("0.120")),
-    DcVoltage(QStringLiteral("0.240")), DcVoltage(QStringLiteral("0.500")), DcVoltage(QStringLiteral("1.000")),
+// What the automatic run applies on each voltage range 0..5: the set point
+// as the command line carries it, in volts, and the same voltage in mV, as
+// the range's constants take it. One table, so that the voltage the
+// calibrator gives and the voltage the constants assume cannot part.
+struct AutoRunSetPoint {
+    const char* Volts;
+    double Millivolts;
 };
+inline constexpr std::array<AutoRunSetPoint, 6> AutoRunSetPoints{{
+    {"0.030", 30},
+    {"0.060", 60},
+    {"0.120", 120},
+    {"0.240", 240},
+    {"0.500", 500},
+    {"1.000", 1000},
+}};
+// The command lines of those set points.
+inline const std::array<QString, 6> RangeSetPoints = [] {
+    std::array<QString, 6> lines;
+    for (std::size_t r = 0; r < lines.size(); ++r)
+        lines[r] = DcVoltage(QString::fromLatin1(AutoRunSetPoints[r].Volts));
+    return lines;
+}();
 } // namespace M141
 
 // Opens the device of the port name (the platform's "COM1" mapping) for this

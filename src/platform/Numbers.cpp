@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -188,6 +189,76 @@ std::optional<double> ToReal(const QString& text, DecimalSeparators positions)
     return value;
 }
 
+// A finite double as Mantissa * 2^Exponent, the mantissa a whole number of
+// at most 53 bits with the double's sign.
+struct Dyadic {
+    std::int64_t Mantissa = 0;
+    int Exponent = 0;
+};
+
+Dyadic Decompose(double x)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const auto biased = static_cast<int>(bits >> 52 & 0x7FF);
+    auto mantissa = static_cast<std::int64_t>(bits & ((std::uint64_t{1} << 52) - 1));
+    int exponent = -1074; // subnormal
+    if (biased != 0) {
+        mantissa |= std::int64_t{1} << 52;
+        exponent = biased - 1075;
+    }
+    return {bits >> 63 ? -mantissa : mantissa, exponent};
+}
+
+enum class Rounding { NearestEven, TowardZero };
+
+using Int128 = __int128;
+
+// The exact x * factor + addend rounded to a whole number as the mode says, in
+// integer arithmetic on the double's mantissa, so that nothing is rounded
+// before the last step. |factor| and |addend| are below 2^31, so the product
+// of the mantissa and the factor takes at most 84 bits.
+double ExactlyRounded(double x, int factor, int addend, Rounding mode)
+{
+    if (!std::isfinite(x))
+        return x * factor + addend;
+    const Dyadic d = Decompose(x);
+    const Int128 product = Int128{d.Mantissa} * factor;
+    if (product == 0)
+        return addend;
+
+    if (d.Exponent >= 0) {
+        // x is whole, and so is the value: only its conversion to a double rounds.
+        if (d.Exponent <= 40)
+            return static_cast<double>((product << d.Exponent) + addend);
+        // Beyond 2^93 the addend only breaks a tie of that conversion: it
+        // goes in as one bit below the product's last bit that can count.
+        const int sticky = (addend > 0) - (addend < 0);
+        return std::ldexp(static_cast<double>((product << 8) + sticky), d.Exponent - 8);
+    }
+
+    const int shift = -d.Exponent; // the value is numerator / 2^shift
+    if (shift > 95) {
+        // |x * factor| < 2^-12: the addend, or next to it toward zero.
+        const bool belowAddend = product < 0;
+        if (mode == Rounding::TowardZero && addend != 0 && (addend > 0) == belowAddend)
+            return belowAddend ? addend - 1.0 : addend + 1.0;
+        return addend;
+    }
+    const Int128 numerator = product + (Int128{addend} << shift);
+    const Int128 whole = numerator >> shift; // rounded down
+    const Int128 rest = numerator - (whole << shift); // 0 <= rest < 2^shift
+    Int128 result = whole;
+    if (mode == Rounding::TowardZero) {
+        if (numerator < 0 && rest != 0)
+            ++result;
+    } else {
+        const Int128 half = Int128{1} << (shift - 1);
+        if (rest > half || (rest == half && (whole & 1) != 0))
+            ++result;
+    }
+    return static_cast<double>(result);
+}
+
 } // namespace
 
 std::optional<std::int64_t> ParseWholeNumber(QStringView text) { return ParseSigned<std::int64_t>(text); }
@@ -196,28 +267,14 @@ std::optional<std::int32_t> ParseInt32(QStringView text) { return ParseSigned<st
 
 std::optional<double> ParseReal(const QString& text, DecimalSeparators positions) { return ToReal(text, positions); }
 
-double RoundedProduct(double x, int factor)
+double RoundedProduct(double x, int factor) { return ExactlyRounded(x, factor, 0, Rounding::NearestEven); }
+
+double RoundedProductPlus(double x, int factor, int addend)
 {
-    const double m = factor;
-    const double p = x * m;
-    // From 2^52 on every double is whole; NaN and infinities stay.
-    if (!std::isfinite(p) || std::fabs(p) >= 0x1p52)
-        return p;
-    // What the floating-point product dropped, exactly: x * m = p + e.
-    const double e = std::fma(x, m, -p);
-    const double lower = std::floor(p);
-    if (p - lower != 0.5) {
-        // Below 2^52 the halves are doubles, so p + e cannot lie across a
-        // half from p (p would not be the double nearest it): p rounds as the
-        // exact product does, and is no tie.
-        return std::round(p);
-    }
-    if (e > 0)
-        return lower + 1;
-    if (e < 0)
-        return lower;
-    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
+    return ExactlyRounded(x, factor, addend, Rounding::NearestEven);
 }
+
+double TruncatedProduct(double x, int factor) { return ExactlyRounded(x, factor, 0, Rounding::TowardZero); }
 
 // ---------------------------------------------------------------------------
 // Numbers beyond the range of their type.

@@ -5,8 +5,9 @@
 // digits, not even a blank ("5 " is no whole number). Only ASCII digits count.
 // Nothing when the text is no such number.
 //
-// And the conversion of the real values the settings dialogs keep into the
-// whole numbers the module holds (tenths, ten-thousandths).
+// And the conversion of the real values the settings dialogs and the
+// calibrations keep into the whole numbers the module holds (tenths,
+// ten-thousandths, a gain times 10^9), from the exact value of the double.
 
 #include <QString>
 #include <QStringView>
@@ -42,9 +43,20 @@ std::optional<double> ParseReal(const QString& text, DecimalSeparators positions
 // The exact product x * factor rounded to the nearest whole number, an exact
 // half to the even one. The product is not rounded to a double first: the
 // double nearest 0.45 lies a little above it, so 0.45 * 10 gives 5, although
-// the floating-point product is exactly 4.5. NaN and infinities come back as
-// they are.
+// the floating-point product is exactly 4.5; and the double nearest -0.00005
+// lies a little above it, so -0.00005 * 10000 gives 0. NaN and infinities
+// come back as they are. A whole number beyond 2^53 comes back as the double
+// nearest it.
 double RoundedProduct(double x, int factor);
+
+// The exact x * factor + addend, rounded as RoundedProduct rounds: the sum is
+// not rounded to a double first either, so a value a hair below a half never
+// becomes the half.
+double RoundedProductPlus(double x, int factor, int addend);
+
+// The exact product x * factor, truncated toward zero: the double nearest
+// 0.15 lies a little below it, so 0.15 * 100000000 gives 14999999.
+double TruncatedProduct(double x, int factor);
 
 // A whole number limited to the range of T; NaN gives 0. Never undefined,
 // whatever the value.

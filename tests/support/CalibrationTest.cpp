@@ -1,5 +1,11 @@
 #include "CalibrationTest.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
 ModuleRequest WriteWord(std::uint16_t address, std::uint32_t value)
 {
     return WriteBlockWord(address, static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8 & 0xFF));
@@ -38,4 +44,12 @@ std::vector<ModuleRequest> ZapisKonstantyRequests(int input, int range, std::uin
     for (std::uint16_t at : {0, 4, 8, 12})
         r.push_back(ReadBlockDWord(a + at, block));
     return r;
+}
+
+int MemoRowsOf(QPlainTextEdit& memo, int line)
+{
+    const QTextBlock block = memo.document()->findBlockByNumber(line);
+    // Lays the block out at the memo's width, if it has not been yet.
+    memo.document()->documentLayout()->blockBoundingRect(block);
+    return block.layout()->lineCount();
 }

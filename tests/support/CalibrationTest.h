@@ -1,12 +1,14 @@
 #pragma once
 // What the calibration tests share: the requests of the calibration writes,
-// built here as the module must receive them, and the closing lines of a
-// procedure in a calibration window's memo.
+// built here as the module must receive them, the closing lines of a
+// procedure in a calibration window's memo, and how a memo line shows.
 
 #include "core/Nxxx639.h"
 
 #include <QString>
 #include <QStringList>
+
+class QPlainTextEdit;
 
 #include <cstdint>
 #include <vector>
@@ -30,3 +32,6 @@ QStringList ClosingLines(const QString& line)
 {
     return {"", line, "", Form::SeparatorLine, "", Form::IdlePrompt};
 }
+
+// The rows that line number `line` of the memo takes at the memo's width.
+int MemoRowsOf(QPlainTextEdit& memo, int line);
