@@ -152,9 +152,7 @@ bool TFormKalibraceIT::WriteConstants()
         return false;
     for (const ConstantWord& word : words) {
         platform::ProcessMessages();
-        if (!Exchange(WriteBlockWord(word.address, static_cast<std::uint8_t>(word.value & 0xFF),
-                                     static_cast<std::uint8_t>(word.value >> 8)),
-                      reply))
+        if (!Exchange(WriteBlockWord(word.address, LowByte(word.value), HighByte(word.value)), reply))
             return false; // the block stays open: no end follows a failed word
     }
     return Exchange(EndBlockWrite(ThermometerBlock), reply);

@@ -18,11 +18,7 @@ class TFormKalibraceIT;
 }
 
 // Block 6: the first 12 bytes, little-endian.
-namespace ThermometerLayout {
-inline constexpr std::uint16_t Offset = 0;
-inline constexpr std::uint16_t GainNumerator = 4;
-inline constexpr std::uint16_t GainDenominator = 8;
-} // namespace ThermometerLayout
+namespace ThermometerLayout = rz::ThermometerLayout;
 
 struct ThermometerConstants {
     std::int32_t Offset = 0;
