@@ -171,7 +171,7 @@ inline constexpr std::uint16_t Modes23 = 0x42;      // modes of DOUT2, DOUT3
 // Block 5: for input ch the 16 bytes from 16 * ch, then the number of
 // measured inputs.
 namespace AinLayout {
-inline constexpr int InputCount = 8; // records in the block, on either model
+inline constexpr int InputCount = rz::InputCount; // records in the block, on either model
 inline constexpr std::uint16_t RecordSize = 16;
 inline constexpr std::uint16_t InputRange = 0;       // byte, range code 0..32
 inline constexpr std::uint16_t SensorConnection = 1; // byte, 0 two-, 1 three-, 2 four-wire
@@ -195,7 +195,7 @@ inline constexpr std::uint16_t GainDenominator = 8;
 // Blocks 7..14: block 7 + n holds the constants of input n, the record of
 // range r (0..11) in the 16 bytes from 16 * r.
 namespace CalibrationLayout {
-inline constexpr int InputCount = 8;
+inline constexpr int InputCount = rz::InputCount;
 inline constexpr int RangeCount = 12; // the six voltage and six resistance ranges
 inline constexpr std::uint16_t RecordSize = 16;
 inline constexpr std::uint16_t Offset = 0;          // int32, added to the raw count
@@ -210,7 +210,7 @@ constexpr std::uint16_t RecordAddress(int range) { return static_cast<std::uint1
 // Block 15: input ch at 16 * ch holds Q's numerator (int32) and denominator
 // (uint32), then K's; the module applies AIN = (AIN + Q) * K.
 namespace UserScalingLayout {
-inline constexpr int InputCount = 8;
+inline constexpr int InputCount = rz::InputCount;
 inline constexpr std::uint16_t Stride = 16;
 inline constexpr std::uint16_t QNumerator = 0;
 inline constexpr std::uint16_t QDenominator = 4;
@@ -220,7 +220,6 @@ inline constexpr std::uint16_t KDenominator = 12;
 
 // Block 18: the compensation of input ch, a signed count of tenths (int32).
 namespace TerminalCompensationLayout {
-inline constexpr int InputCount = 8;
 inline constexpr std::uint16_t RecordSize = 4;
 
 constexpr std::uint16_t Address(int input) { return static_cast<std::uint16_t>(RecordSize * input); }
