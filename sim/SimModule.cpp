@@ -1,7 +1,5 @@
 #include "SimModule.h"
 
-#include "rz_protocol.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -28,39 +26,22 @@ double GainError(int input) { return 1.0 + 0.001 * input; }
 constexpr std::uint32_t ThermometerReference = 1000000;
 constexpr double ThermometerFactoryGain = 0.01; // degrees per count
 
-// Block numbers and layouts of the configuration memory the module itself uses.
-constexpr int DigitalIoBlock = 1;
-constexpr int AinSettingsBlock = 5;
-constexpr int ThermometerBlock = 6;
-constexpr int CalibrationBlock0 = 7;
-constexpr int UserScalingBlock = 15;
-constexpr int TerminalCompensationBlock = 18;
-constexpr int ComparatorBlock = 19;
-constexpr int InputCountAddress = 0x80;
-constexpr int DoutInitialStateAddress = 0x20;
-
-constexpr int ParamProtocol = 59;
-constexpr int ParamParity = 60;
-constexpr int ParamSpeed = 62;
-constexpr int ParamAddress = 63;
-
+// The largest value of each communication parameter; -1 for no parameter.
 int ParamMaximum(int parameter)
 {
     switch (parameter) {
-    case ParamProtocol: return 1;
-    case ParamParity: return 2;
-    case ParamSpeed: return 8;
-    case ParamAddress: return 255;
+    case rz::CommParam::Protocol: return 1;
+    case rz::CommParam::Parity: return 2;
+    case rz::CommParam::SpeedCode: return 8;
+    case rz::CommParam::BusAddress: return 255;
     default: return -1;
     }
 }
 
 bool ValidBlock(int block) { return block >= FirstBlock && block <= LastBlock; }
 
-std::uint32_t Bytes(std::uint8_t d1, std::uint8_t d2, std::uint8_t d3, std::uint8_t d4)
-{
-    return std::uint32_t(d1) | std::uint32_t(d2) << 8 | std::uint32_t(d3) << 16 | std::uint32_t(d4) << 24;
-}
+// The input or counter that reg names among count registers from first, or -1.
+int IndexFrom(int reg, int first, int count) { return reg >= first && reg < first + count ? reg - first : -1; }
 
 std::int64_t Clamp(std::int64_t v, std::int64_t lo, std::int64_t hi) { return std::min(std::max(v, lo), hi); }
 
@@ -115,7 +96,10 @@ void SimModule::Reset()
     runBits_ = 0;
     status_ = 0;
     restarts_ = 0;
-    commParams_ = {{ParamAddress, 1}, {ParamSpeed, 4}, {ParamParity, 0}, {ParamProtocol, 0}};
+    commParams_ = {{rz::CommParam::BusAddress, 1},
+                   {rz::CommParam::SpeedCode, 4},
+                   {rz::CommParam::Parity, 0},
+                   {rz::CommParam::Protocol, 0}};
     busAddress_ = 1;
     for (int n = 0; n < InputCount; ++n) {
         millivolts_[n] = 4.0 * (n + 1);
@@ -126,7 +110,7 @@ void SimModule::Reset()
     sourceOn_ = false;
     sourceMillivolts_ = 0.0;
     FactoryConfiguration();
-    digitalOutputs_ = memory_[DigitalIoBlock][DoutInitialStateAddress] & 0x0F;
+    digitalOutputs_ = InitialOutputs();
 }
 
 void SimModule::FactoryConfiguration()
@@ -135,32 +119,36 @@ void SimModule::FactoryConfiguration()
         block.fill(0);
     auto put32 = [this](int block, int address, std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
-            memory_[block][address + i] = static_cast<std::uint8_t>(v >> (8 * i));
+            memory_[block][address + i] = rz::ByteOf(v, i);
     };
-    auto put16 = [this](int block, int address, std::uint32_t v) {
-        memory_[block][address] = static_cast<std::uint8_t>(v);
-        memory_[block][address + 1] = static_cast<std::uint8_t>(v >> 8);
+    auto put16 = [this](int block, int address, std::uint16_t v) {
+        memory_[block][address] = rz::LowByte(v);
+        memory_[block][address + 1] = rz::HighByte(v);
     };
 
     // Analog inputs: +/- 600 mV, two-wire, averaging on, single-ended, no lead
     // compensation.
+    namespace Ain = rz::AinLayout;
     for (int n = 0; n < InputCount; ++n) {
-        const int a = 16 * n;
-        memory_[AinSettingsBlock][a + 0] = 4;
-        memory_[AinSettingsBlock][a + 2] = 1;
-        put32(AinSettingsBlock, a + 12, 10000);
+        const int a = Ain::RecordAddress(n);
+        memory_[rz::AinSettingsBlock][a + Ain::InputRange] = 4;
+        memory_[rz::AinSettingsBlock][a + Ain::Averaging] = 1;
+        put32(rz::AinSettingsBlock, a + Ain::LeadDenominator, 10000);
     }
-    memory_[AinSettingsBlock][InputCountAddress] = model_ == 204 ? 4 : 8;
+    memory_[rz::AinSettingsBlock][Ain::InputCountAddress] = model_ == 204 ? 4 : 8;
 
     // Internal thermometer: offset 0, gain as made.
-    put32(ThermometerBlock, 4, static_cast<std::uint32_t>(ThermometerFactoryGain * 100000000.0));
-    put32(ThermometerBlock, 8, 100000000);
+    put32(rz::ThermometerBlock, rz::ThermometerLayout::GainNumerator,
+          static_cast<std::uint32_t>(ThermometerFactoryGain * 100000000.0));
+    put32(rz::ThermometerBlock, rz::ThermometerLayout::GainDenominator, 100000000);
 
     // Calibration constants that take out each input's own zero and gain error.
+    namespace Cal = rz::CalibrationLayout;
     for (int n = 0; n < InputCount; ++n) {
-        for (int r = 0; r < 12; ++r) {
+        const int block = Cal::Block(n);
+        for (int r = 0; r < Cal::RangeCount; ++r) {
             const RangeInfo info = RangeOf(r);
-            const int a = 16 * r;
+            const int a = Cal::RecordAddress(r);
             std::int32_t offset = 0;
             double gain = 1.0 / GainError(n);
             std::uint8_t decimals = 0;
@@ -169,30 +157,33 @@ void SimModule::FactoryConfiguration()
                 gain = info.fullScale / CountsFullScale * 1000.0 / GainError(n);
                 decimals = static_cast<std::uint8_t>(info.decimals);
             }
-            put32(CalibrationBlock0 + n, a + 0, static_cast<std::uint32_t>(offset));
-            put32(CalibrationBlock0 + n, a + 4, static_cast<std::uint32_t>(std::llround(gain * 1e9 + 1)));
-            put32(CalibrationBlock0 + n, a + 8, 1000000000u);
-            memory_[CalibrationBlock0 + n][a + 12] = decimals;
+            put32(block, a + Cal::Offset, static_cast<std::uint32_t>(offset));
+            put32(block, a + Cal::GainNumerator, static_cast<std::uint32_t>(std::llround(gain * 1e9 + 1)));
+            put32(block, a + Cal::GainDenominator, 1000000000u);
+            memory_[block][a + Cal::DecimalsCode] = decimals;
         }
     }
 
     // User scaling Q = 0, K = 1.
+    namespace Scaling = rz::UserScalingLayout;
     for (int n = 0; n < InputCount; ++n) {
-        put32(UserScalingBlock, 16 * n + 4, 10000);
-        put32(UserScalingBlock, 16 * n + 8, 10000);
-        put32(UserScalingBlock, 16 * n + 12, 10000);
+        const int a = Scaling::Stride * n;
+        put32(rz::UserScalingBlock, a + Scaling::QDenominator, 10000);
+        put32(rz::UserScalingBlock, a + Scaling::KNumerator, 10000);
+        put32(rz::UserScalingBlock, a + Scaling::KDenominator, 10000);
     }
 
     // Comparators: regulation 21.0..22.0, input 0, 1 s, below the lower limit,
     // blocking 24.0..25.0.
-    for (int d = 0; d < 4; ++d) {
-        for (int t = 0; t < 4; ++t) {
-            const int a = 32 * d + 8 * t;
-            put16(ComparatorBlock, a + 0, 210);
-            put16(ComparatorBlock, a + 2, 220);
-            memory_[ComparatorBlock][a + 5] = 1;
-            put16(ComparatorBlock, 128 + a + 0, 240);
-            put16(ComparatorBlock, 128 + a + 2, 250);
+    namespace Komp = rz::ComparatorLayout;
+    for (int d = 0; d < Komp::Outputs; ++d) {
+        for (int t = 0; t < Komp::Tables; ++t) {
+            const int a = Komp::Address(d, t);
+            put16(rz::ComparatorBlock, a + Komp::RegulationLower, 210);
+            put16(rz::ComparatorBlock, a + Komp::RegulationUpper, 220);
+            put16(rz::ComparatorBlock, a + Komp::InputAndTime, rz::WordOf(0, 1));
+            put16(rz::ComparatorBlock, Komp::BlockingOffset + a + Komp::RegulationLower, 240);
+            put16(rz::ComparatorBlock, Komp::BlockingOffset + a + Komp::RegulationUpper, 250);
         }
     }
 }
@@ -202,7 +193,7 @@ void SimModule::SetModel(int model)
     if (model != 204 && model != 408)
         return;
     model_ = model;
-    memory_[AinSettingsBlock][InputCountAddress] = model == 204 ? 4 : 8;
+    memory_[rz::AinSettingsBlock][rz::AinLayout::InputCountAddress] = model == 204 ? 4 : 8;
 }
 
 void SimModule::SetFirmware(const char* text)
@@ -224,7 +215,7 @@ std::array<char, 8> SimModule::ModelText() const
 void SimModule::SetBusAddress(int address)
 {
     busAddress_ = address & 0xFF;
-    commParams_[ParamAddress] = busAddress_;
+    commParams_[rz::CommParam::BusAddress] = busAddress_;
 }
 
 // ---------------------------------------------------------------------------
@@ -235,8 +226,8 @@ void SimModule::AdvanceTime(double seconds)
     if (!live_ || !(seconds > 0))
         return;
     time_ += seconds;
-    static constexpr double rates[2] = {10.0, 2.5}; // counts per second
-    for (int c = 0; c < 2; ++c) {
+    static constexpr double rates[rz::CounterCount] = {10.0, 2.5}; // counts per second
+    for (int c = 0; c < rz::CounterCount; ++c) {
         if ((runBits_ >> c & 1) == 0)
             continue;
         counterFraction_[c] += rates[c] * seconds;
@@ -249,7 +240,7 @@ void SimModule::AdvanceTime(double seconds)
 
 double SimModule::Signal(int input) const
 {
-    const RangeKind kind = RangeOf(memory_[AinSettingsBlock][16 * input]).kind;
+    const RangeKind kind = RangeOf(RangeCodeOf(input)).kind;
     const double phase = live_ ? time_ : 0.0;
     switch (kind) {
     case RangeKind::Voltage:
@@ -270,7 +261,7 @@ void SimModule::SetInputSignal(int input, double value)
 {
     if (input < 0 || input >= InputCount)
         return;
-    switch (RangeOf(memory_[AinSettingsBlock][16 * input]).kind) {
+    switch (RangeOf(RangeCodeOf(input)).kind) {
     case RangeKind::Resistance: ohms_[input] = value; break;
     case RangeKind::Thermocouple:
     case RangeKind::ResistanceSensor: celsius_[input] = value; break;
@@ -298,20 +289,22 @@ double SimModule::InputSignal(int input) const
 SimModule::Measurement SimModule::Measure(int input) const
 {
     Measurement m;
-    const RangeInfo info = RangeOf(memory_[AinSettingsBlock][16 * input]);
+    const int range = RangeCodeOf(input);
+    const RangeInfo info = RangeOf(range);
     m.kind = info.kind;
     m.decimals = info.decimals;
     const bool present = !(model_ == 204 && input >= 4);
     const double signal = present ? Signal(input) : 0.0;
 
-    const int range = memory_[AinSettingsBlock][16 * input];
     std::int32_t offset = 0;
     double gain = 1.0;
-    if (range >= 0 && range <= 11) {
-        const int block = CalibrationBlock0 + input;
-        offset = static_cast<std::int32_t>(BlockDWord(block, 16 * range));
-        const std::uint32_t numerator = BlockDWord(block, 16 * range + 4);
-        std::int32_t denominator = static_cast<std::int32_t>(BlockDWord(block, 16 * range + 8));
+    if (range < rz::CalibrationLayout::RangeCount) {
+        namespace Cal = rz::CalibrationLayout;
+        const int block = Cal::Block(input);
+        const int a = Cal::RecordAddress(range);
+        offset = static_cast<std::int32_t>(BlockDWord(block, a + Cal::Offset));
+        const std::uint32_t numerator = BlockDWord(block, a + Cal::GainNumerator);
+        std::int32_t denominator = static_cast<std::int32_t>(BlockDWord(block, a + Cal::GainDenominator));
         if (denominator == 0)
             denominator = 1;
         gain = static_cast<double>(numerator) / static_cast<double>(denominator);
@@ -354,15 +347,17 @@ SimModule::Measurement SimModule::Measure(int input) const
         break;
     }
 
-    auto ratio = [this](int address) {
-        const std::int32_t numerator = static_cast<std::int32_t>(BlockDWord(UserScalingBlock, address));
-        std::uint32_t denominator = BlockDWord(UserScalingBlock, address + 4);
+    namespace Scaling = rz::UserScalingLayout;
+    const int a = Scaling::Stride * input;
+    auto ratio = [this, a](int numeratorAt, int denominatorAt) {
+        const std::int32_t numerator = static_cast<std::int32_t>(BlockDWord(rz::UserScalingBlock, a + numeratorAt));
+        std::uint32_t denominator = BlockDWord(rz::UserScalingBlock, a + denominatorAt);
         if (denominator == 0)
             denominator = 1;
         return static_cast<double>(numerator) / static_cast<double>(denominator);
     };
-    const double q = ratio(16 * input);
-    const double k = ratio(16 * input + 8);
+    const double q = ratio(Scaling::QNumerator, Scaling::QDenominator);
+    const double k = ratio(Scaling::KNumerator, Scaling::KDenominator);
     m.user = (m.value + q) * k;
     return m;
 }
@@ -377,7 +372,7 @@ std::uint32_t SimModule::LiveBreaks() const
     std::uint32_t flags = 0;
     const int present = model_ == 204 ? 4 : InputCount;
     for (int n = 0; n < present; ++n)
-        if (RangeOf(memory_[AinSettingsBlock][16 * n]).kind == RangeKind::Thermocouple)
+        if (RangeOf(RangeCodeOf(n)).kind == RangeKind::Thermocouple)
             flags |= 1u << n;
     return flags;
 }
@@ -393,9 +388,10 @@ std::uint32_t SimModule::ThermometerReadingA() const
 
 double SimModule::InternalTemperatureMeasured() const
 {
-    const std::int32_t offset = static_cast<std::int32_t>(BlockDWord(ThermometerBlock, 0));
-    const std::int32_t numerator = static_cast<std::int32_t>(BlockDWord(ThermometerBlock, 4));
-    std::int32_t denominator = static_cast<std::int32_t>(BlockDWord(ThermometerBlock, 8));
+    namespace Thermometer = rz::ThermometerLayout;
+    const std::int32_t offset = static_cast<std::int32_t>(BlockDWord(rz::ThermometerBlock, Thermometer::Offset));
+    const std::int32_t numerator = static_cast<std::int32_t>(BlockDWord(rz::ThermometerBlock, Thermometer::GainNumerator));
+    std::int32_t denominator = static_cast<std::int32_t>(BlockDWord(rz::ThermometerBlock, Thermometer::GainDenominator));
     if (denominator == 0)
         denominator = 1;
     const double counts = static_cast<double>(static_cast<std::int64_t>(ThermometerReadingA()) -
@@ -409,7 +405,17 @@ double SimModule::InternalTemperatureMeasured() const
 std::uint32_t SimModule::BlockDWord(int block, int address) const
 {
     const auto& b = memory_[block];
-    return Bytes(b[address], b[address + 1], b[address + 2], b[address + 3]);
+    return rz::DWordOf(b[address], b[address + 1], b[address + 2], b[address + 3]);
+}
+
+int SimModule::RangeCodeOf(int input) const
+{
+    return memory_[rz::AinSettingsBlock][rz::AinLayout::RecordAddress(input) + rz::AinLayout::InputRange];
+}
+
+std::uint32_t SimModule::InitialOutputs() const
+{
+    return memory_[rz::DigitalIoBlock][rz::DigitalIoLayout::InitialState] & 0x0F;
 }
 
 int SimModule::BlockByte(int block, int address) const
@@ -441,31 +447,36 @@ bool SimModule::ReadRegister(int reg, std::uint32_t& value) const
         value = it->second;
         return true;
     }
-    if (reg >= 0x00 && reg <= 0x07) {
-        const Measurement m = Measure(reg);
+    if (const int input = IndexFrom(reg, rz::Register::Ain0, InputCount); input >= 0) {
+        const Measurement m = Measure(input);
         value = PackValue(m.user, m.decimals);
         return true;
     }
+    if (const int counter = IndexFrom(reg, rz::Register::Counter0, rz::CounterCount); counter >= 0) {
+        value = counters_[counter];
+        return true;
+    }
     switch (reg) {
-    case 0x40: value = digitalInputs_; return true;
-    case 0x41: value = digitalOutputs_; return true;
-    case 0x4E: value = breakFlags_ | LiveBreaks(); return true;
-    case 0x50: value = counters_[0]; return true;
-    case 0x51: value = counters_[1]; return true;
-    case 0x70: value = runBits_; return true;
+    case rz::Register::DigitalInputs: value = digitalInputs_; return true;
+    case rz::Register::DigitalOutputState: value = digitalOutputs_; return true;
+    case rz::Register::ThermocoupleBreak: value = breakFlags_ | LiveBreaks(); return true;
+    case rz::Register::CounterRun: value = runBits_; return true;
     default: return false;
     }
 }
 
 void SimModule::SetRegister(int reg, std::uint32_t value)
 {
+    if (const int counter = IndexFrom(reg, rz::Register::Counter0, rz::CounterCount); counter >= 0) {
+        counters_[counter] = value;
+        counterFraction_[counter] = 0;
+        return;
+    }
     switch (reg) {
-    case 0x40: digitalInputs_ = value; return;
-    case 0x41: digitalOutputs_ = value; return;
-    case 0x4E: breakFlags_ = value; return;
-    case 0x50: counters_[0] = value; counterFraction_[0] = 0; return;
-    case 0x51: counters_[1] = value; counterFraction_[1] = 0; return;
-    case 0x70: runBits_ = value; return;
+    case rz::Register::DigitalInputs: digitalInputs_ = value; return;
+    case rz::Register::DigitalOutputState: digitalOutputs_ = value; return;
+    case rz::Register::ThermocoupleBreak: breakFlags_ = value; return;
+    case rz::Register::CounterRun: runBits_ = value; return;
     default: registerOverride_[reg & 0xFF] = value; return;
     }
 }
@@ -478,28 +489,29 @@ std::uint32_t SimModule::Register(int reg) const
 
 bool SimModule::WriteRegister(int reg, const Request& r)
 {
-    const std::uint8_t b0 = r[3], b1 = r[4], b2 = r[5], b3 = r[6], b4 = r[7];
+    namespace At = rz::RequestByte;
+    const std::uint8_t b0 = r[At::B0], b1 = r[At::B1], b2 = r[At::B2], b3 = r[At::B3], b4 = r[At::B4];
+    if (const int counter = IndexFrom(reg, rz::Register::Counter0, rz::CounterCount); counter >= 0) {
+        counters_[counter] = rz::DWordOf(b1, b2, b3, b4);
+        counterFraction_[counter] = 0;
+        return true;
+    }
     switch (reg) {
-    case 0x40:
+    case rz::Register::DigitalOutputs:
         digitalOutputs_ = b1 & 0x0F;
         return true;
-    case 0x50:
-    case 0x51:
-        counters_[reg - 0x50] = Bytes(b1, b2, b3, b4);
-        counterFraction_[reg - 0x50] = 0;
-        return true;
-    case 0x70:
+    case rz::Register::CounterRun:
         runBits_ = b1 & 0x03;
         return true;
-    case 0x71:
-        for (int c = 0; c < 2; ++c) {
+    case rz::Register::CounterReset:
+        for (int c = 0; c < rz::CounterCount; ++c) {
             if (b1 >> c & 1) {
                 counters_[c] = 0;
                 counterFraction_[c] = 0;
             }
         }
         return true;
-    case 0xFF: {
+    case rz::Register::Restart: {
         const std::array<std::uint8_t, 5> pattern{b0, b1, b2, b3, b4};
         if (pattern != rz::RestartPattern)
             return false;
@@ -514,8 +526,8 @@ bool SimModule::WriteRegister(int reg, const Request& r)
 void SimModule::Restart()
 {
     ++restarts_;
-    busAddress_ = commParams_[ParamAddress];
-    digitalOutputs_ = memory_[DigitalIoBlock][DoutInitialStateAddress] & 0x0F;
+    busAddress_ = commParams_[rz::CommParam::BusAddress];
+    digitalOutputs_ = InitialOutputs();
     counters_ = {};
     counterFraction_ = {};
     runBits_ = 0;
@@ -529,32 +541,33 @@ bool SimModule::ReadServiceRegister(int reg, std::uint32_t& value) const
         value = it->second;
         return true;
     }
-    if (reg == 0x5B || reg == 0x5C) {
+    namespace Service = rz::ServiceRegister;
+    if (reg == Service::RawErrorFlags || reg == Service::UserErrorFlags) {
         value = 0;
         for (int n = 0; n < InputCount; ++n)
             if (Measure(n).faulty)
                 value |= 1u << n;
         return true;
     }
-    if (reg == 0x6D) {
+    if (reg == Service::ThermometerA) {
         value = ThermometerReadingA();
         return true;
     }
-    if (reg == 0x70) {
+    if (reg == Service::ThermometerB) {
         value = ThermometerReadingB();
         return true;
     }
-    if (reg >= 0x82 && reg < 0x82 + InputCount) {
-        value = Measure(reg - 0x82).raw;
+    if (const int input = IndexFrom(reg, Service::RawCount0, InputCount); input >= 0) {
+        value = Measure(input).raw;
         return true;
     }
-    if (reg >= 0x8C && reg < 0x8C + InputCount) {
-        const Measurement m = Measure(reg - 0x8C);
+    if (const int input = IndexFrom(reg, Service::Measured0, InputCount); input >= 0) {
+        const Measurement m = Measure(input);
         value = PackValue(m.value, m.decimals);
         return true;
     }
-    if (reg >= 0xAA && reg < 0xAA + InputCount) {
-        const Measurement m = Measure(reg - 0xAA);
+    if (const int input = IndexFrom(reg, Service::Volts0, InputCount); input >= 0) {
+        const Measurement m = Measure(input);
         value = m.kind == RangeKind::Voltage ? PackValue(m.calibrated, m.decimals + 3) : PackValue(0.0, 6);
         return true;
     }
@@ -575,49 +588,59 @@ bool SimModule::ReadServiceGroup(int group, std::array<std::uint8_t, 16>& bytes)
         bytes = it->second;
         return true;
     }
+    namespace Group = rz::ServiceGroup;
     constexpr std::uint32_t Mid = static_cast<std::uint32_t>(MidScale);
     std::array<std::uint32_t, 4> v{};
-    auto perInput = [&](int first, auto value) {
+    // The groups come in pairs, the first for inputs 0..3 and the next for 4..7.
+    auto perInput = [&](std::uint8_t pair, auto value) {
         for (int k = 0; k < 4; ++k)
-            v[k] = value(Measure(first + k));
+            v[k] = value(Measure(4 * (group - pair) + k));
+    };
+    // Volts on a voltage range, ohms on a resistance range.
+    auto frontEndValue = [](double x, const Measurement& m) {
+        return PackValue(x, m.kind == RangeKind::Voltage ? m.decimals + 3 : m.decimals);
     };
     switch (group) {
-    case 2: v = {Mid + 2, Mid + 4, Mid + 7, Mid + 15}; break;    // ground at 1x..8x
-    case 3: v = {Mid + 29, Mid + 60, Mid + 118, 400123}; break; // 16x..64x, reference
-    case 4: {
+    case Group::Ground: v = {Mid + 2, Mid + 4, Mid + 7, Mid + 15}; break;                // 1x..8x
+    case Group::GroundAndReference: v = {Mid + 29, Mid + 60, Mid + 118, 400123}; break; // 16x..64x, reference
+    case Group::Thermometer: {
         const std::uint32_t count = ThermometerReadingA() - ThermometerReadingB();
         v = {count, PackValue(InternalTemperatureMeasured(), 2), 0, 0};
         break;
     }
-    case 5:
-    case 6: perInput(4 * (group - 5), [](const Measurement& m) { return m.raw; }); break;
-    case 7:
-    case 8:
-        perInput(4 * (group - 7), [](const Measurement& m) { return static_cast<std::uint32_t>(m.corrected); });
+    case Group::RawCounts0:
+    case Group::RawCounts0 + 1: perInput(Group::RawCounts0, [](const Measurement& m) { return m.raw; }); break;
+    case Group::CorrectedCounts0:
+    case Group::CorrectedCounts0 + 1:
+        perInput(Group::CorrectedCounts0, [](const Measurement& m) { return static_cast<std::uint32_t>(m.corrected); });
         break;
-    case 9:
-    case 10:
-    case 11:
-    case 12: {
-        const bool calibrated = group >= 11;
-        perInput(4 * ((group - 9) % 2), [calibrated](const Measurement& m) {
-            const double x = calibrated ? m.calibrated : m.uncorrected;
-            return PackValue(x, m.kind == RangeKind::Voltage ? m.decimals + 3 : m.decimals);
-        });
+    case Group::UncorrectedValues0:
+    case Group::UncorrectedValues0 + 1:
+        perInput(Group::UncorrectedValues0, [&](const Measurement& m) { return frontEndValue(m.uncorrected, m); });
         break;
-    }
-    case 13:
-    case 14: perInput(4 * (group - 13), [](const Measurement& m) { return PackValue(m.temperature, 1); }); break;
-    case 15:
-    case 16: perInput(4 * (group - 15), [](const Measurement& m) { return PackValue(m.value, m.decimals); }); break;
-    case 17:
-    case 18: perInput(4 * (group - 17), [](const Measurement& m) { return PackValue(m.user, m.decimals); }); break;
-    case 20:
-    case 21: {
+    case Group::CalibratedValues0:
+    case Group::CalibratedValues0 + 1:
+        perInput(Group::CalibratedValues0, [&](const Measurement& m) { return frontEndValue(m.calibrated, m); });
+        break;
+    case Group::Temperatures0:
+    case Group::Temperatures0 + 1:
+        perInput(Group::Temperatures0, [](const Measurement& m) { return PackValue(m.temperature, 1); });
+        break;
+    case Group::Values0:
+    case Group::Values0 + 1:
+        perInput(Group::Values0, [](const Measurement& m) { return PackValue(m.value, m.decimals); });
+        break;
+    case Group::UserResults0:
+    case Group::UserResults0 + 1:
+        perInput(Group::UserResults0, [](const Measurement& m) { return PackValue(m.user, m.decimals); });
+        break;
+    case Group::TerminalTemperatures0:
+    case Group::TerminalTemperatures0 + 1: {
         const double internal = InternalTemperatureMeasured();
         for (int k = 0; k < 4; ++k) {
-            const int n = 4 * (group - 20) + k;
-            const std::int32_t tenths = static_cast<std::int32_t>(BlockDWord(TerminalCompensationBlock, 4 * n));
+            const int n = 4 * (group - Group::TerminalTemperatures0) + k;
+            const std::int32_t tenths = static_cast<std::int32_t>(
+                BlockDWord(rz::TerminalCompensationBlock, rz::TerminalCompensationLayout::Address(n)));
             v[k] = PackValue(internal + tenths / 10.0, 2);
         }
         break;
@@ -627,7 +650,7 @@ bool SimModule::ReadServiceGroup(int group, std::array<std::uint8_t, 16>& bytes)
     }
     for (int k = 0; k < 4; ++k)
         for (int i = 0; i < 4; ++i)
-            bytes[4 * k + i] = static_cast<std::uint8_t>(v[k] >> (8 * i));
+            bytes[4 * k + i] = rz::ByteOf(v[k], i);
     return true;
 }
 
@@ -665,17 +688,18 @@ int SimModule::CommParam(int parameter) const
 
 bool SimModule::BlockControl(int sub, const Request& r)
 {
-    const int block = r[4] | r[5] << 8;
+    namespace At = rz::RequestByte;
+    const int block = rz::WordOf(r[At::B1], r[At::B2]);
     switch (sub) {
-    case 0: // clear the status register
+    case rz::Sub::ClearStatusRegister:
         status_ = 0;
         return true;
-    case 24: // begin block write; a block still open from an unfinished write is dropped
+    case rz::Sub::BeginBlockWrite: // a block still open from an unfinished write is dropped
         if (!ValidBlock(block))
             return false;
         openBlock_ = block;
         return true;
-    case 22: // end block write; ending a block that is not open is harmless
+    case rz::Sub::EndBlockWrite: // ending a block that is not open is harmless
         if (!ValidBlock(block))
             return false;
         if (openBlock_ == block)
@@ -688,9 +712,10 @@ bool SimModule::BlockControl(int sub, const Request& r)
 
 bool SimModule::ReadConfig(int sub, const Request& r, std::uint32_t& value) const
 {
-    if (sub == 22) {
-        const int address = r[4] | r[5] << 8;
-        const int block = r[6] | r[7] << 8;
+    namespace At = rz::RequestByte;
+    if (sub == rz::Sub::ReadBlockDWord) {
+        const int address = rz::WordOf(r[At::B1], r[At::B2]);
+        const int block = rz::WordOf(r[At::B3], r[At::B4]);
         if (!ValidBlock(block) || address > BlockSize - 4)
             return false;
         std::array<std::uint8_t, 4> b{};
@@ -700,15 +725,15 @@ bool SimModule::ReadConfig(int sub, const Request& r, std::uint32_t& value) cons
                 if (cb == block && ca == address + i)
                     b[i] = static_cast<std::uint8_t>(~b[i]);
         }
-        value = Bytes(b[0], b[1], b[2], b[3]);
+        value = rz::DWordOf(b[0], b[1], b[2], b[3]);
         return true;
     }
-    if (sub == 0) {
-        const int p = r[4];
-        if (r[5] != p || ParamMaximum(p) < 0)
+    if (sub == rz::Sub::ReadCommParam) {
+        const std::uint8_t p = r[At::B1];
+        if (r[At::B2] != p || ParamMaximum(p) < 0)
             return false;
         const auto v = static_cast<std::uint8_t>(CommParam(p));
-        value = Bytes(static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p), v, v);
+        value = rz::DWordOf(p, p, v, v);
         return true;
     }
     return false;
@@ -716,18 +741,19 @@ bool SimModule::ReadConfig(int sub, const Request& r, std::uint32_t& value) cons
 
 bool SimModule::WriteConfig(int sub, const Request& r)
 {
-    if (sub == 20) {
-        const int address = r[4] | r[5] << 8;
+    namespace At = rz::RequestByte;
+    if (sub == rz::Sub::WriteBlockWord) {
+        const int address = rz::WordOf(r[At::B1], r[At::B2]);
         if (openBlock_ == 0 || address > BlockSize - 2)
             return false;
-        memory_[openBlock_][address] = r[6];
-        memory_[openBlock_][address + 1] = r[7];
+        memory_[openBlock_][address] = r[At::B3];
+        memory_[openBlock_][address + 1] = r[At::B4];
         return true;
     }
-    if (sub == 0) {
-        const int p = r[4];
-        const int v = r[6];
-        if (r[5] != p || r[7] != v || ParamMaximum(p) < 0 || v > ParamMaximum(p))
+    if (sub == rz::Sub::WriteCommParam) {
+        const int p = r[At::B1];
+        const int v = r[At::B3];
+        if (r[At::B2] != p || r[At::B4] != v || ParamMaximum(p) < 0 || v > ParamMaximum(p))
             return false;
         commParams_[p] = v;
         return true;
@@ -740,47 +766,48 @@ bool SimModule::Identity(int sub, std::uint32_t& value) const
     const auto model = ModelText();
     const char* chars = nullptr;
     switch (sub) {
-    case 0: chars = model.data(); break;
-    case 1: chars = model.data() + 4; break;
-    case 2: chars = firmware_.data(); break;
+    case rz::Sub::ModelCharacters1To4: chars = model.data(); break;
+    case rz::Sub::ModelCharacters5To8: chars = model.data() + 4; break;
+    case rz::Sub::FirmwareVersion: chars = firmware_.data(); break;
     default: return false;
     }
-    value = Bytes(static_cast<std::uint8_t>(chars[0]), static_cast<std::uint8_t>(chars[1]),
-                  static_cast<std::uint8_t>(chars[2]), static_cast<std::uint8_t>(chars[3]));
+    value = rz::DWordOf(static_cast<std::uint8_t>(chars[0]), static_cast<std::uint8_t>(chars[1]),
+                        static_cast<std::uint8_t>(chars[2]), static_cast<std::uint8_t>(chars[3]));
     return true;
 }
 
 Answer SimModule::Handle(const Request& r)
 {
+    namespace At = rz::RequestByte;
+    namespace Command = rz::Command;
     Answer a;
-    if (r[0] != busAddress_) {
+    if (r[At::Address] != busAddress_) {
         a.outcome = Answer::Timeout;
         return a;
     }
-    const int command = r[1];
-    const int sub = r[2];
+    const int command = r[At::Command];
+    const int sub = r[At::Sub];
     std::uint32_t value = 0;
     bool ok = false;
-    if (command == 202) {
-        std::array<std::uint8_t, 16> bytes{};
+    if (command == Command::ReadServiceBlock) {
+        std::array<std::uint8_t, rz::ServiceGroup::Size> bytes{};
         ok = ReadServiceGroup(sub, bytes);
         if (ok)
             a.data.assign(bytes.begin(), bytes.end());
     } else {
         switch (command) {
-        case 0: ok = ReadRegister(sub, value); break;
-        case 1: ok = WriteRegister(sub, r); break;
-        case 2: ok = ReadServiceRegister(sub, value); break;
-        case 100: ok = sub == 0; value = status_; break;
-        case 101: ok = BlockControl(sub, r); break;
-        case 102: ok = ReadConfig(sub, r, value); break;
-        case 103: ok = WriteConfig(sub, r); break;
-        case 200: ok = Identity(sub, value); break;
+        case Command::ReadRegister: ok = ReadRegister(sub, value); break;
+        case Command::WriteRegister: ok = WriteRegister(sub, r); break;
+        case Command::ReadServiceRegister: ok = ReadServiceRegister(sub, value); break;
+        case Command::ReadStatusRegister: ok = sub == rz::Sub::ReadStatusRegister; value = status_; break;
+        case Command::BlockControl: ok = BlockControl(sub, r); break;
+        case Command::ReadConfig: ok = ReadConfig(sub, r, value); break;
+        case Command::WriteConfig: ok = WriteConfig(sub, r); break;
+        case Command::ReadModuleIdentity: ok = Identity(sub, value); break;
         default: ok = false; break;
         }
         if (ok)
-            a.data = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                      static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+            a.data = {rz::ByteOf(value, 0), rz::ByteOf(value, 1), rz::ByteOf(value, 2), rz::ByteOf(value, 3)};
     }
     if (!ok) {
         a.outcome = Answer::Refused;

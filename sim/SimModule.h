@@ -9,6 +9,8 @@
 // Nothing moves by itself unless the module is live; then AdvanceTime lets
 // the signals drift, the digital inputs toggle and running counters count.
 
+#include "rz_protocol.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -19,12 +21,12 @@ namespace sim {
 inline constexpr int FirstBlock = 1;
 inline constexpr int LastBlock = 31;
 inline constexpr int BlockSize = 256;
-inline constexpr int InputCount = 8;
+inline constexpr int InputCount = rz::InputCount;
 
 // Status register bits the module sets itself (byte 0).
 inline constexpr std::uint32_t StatusRestarted = 0x20; // "RST"
 
-using Request = std::array<std::uint8_t, 8>;
+using Request = rz::RequestBytes;
 
 struct Answer {
     enum Outcome { Ok, Timeout, Refused };
@@ -145,6 +147,8 @@ private:
     bool Identity(int sub, std::uint32_t& value) const;
 
     std::uint32_t BlockDWord(int block, int address) const;
+    int RangeCodeOf(int input) const;     // the range byte of the input's record in block 5
+    std::uint32_t InitialOutputs() const; // the outputs' initial state from block 1
 
     int model_ = 408;
     std::array<char, 4> firmware_{'1', '.', '0', '8'};

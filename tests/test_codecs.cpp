@@ -1,10 +1,14 @@
-// Module values, double words, error-text buffers and the small tests on TData.
+// Module values, double words, error-text buffers, the Modbus function-69
+// frame and the small tests on TData.
 #include "core/Dekl.h"
 #include "platform/Codepage.h"
+#include "rz_protocol.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringDecoder>
+
+#include <vector>
 
 namespace {
 
@@ -136,6 +140,75 @@ TEST(ErrorTextBuffer, ReadingStopsAtTheFirstZeroAfterWordZero)
 
     TextToErrorBuf(QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"), buffer);
     EXPECT_EQ(ErrorBufToText(buffer), QStringLiteral("ab"));
+}
+
+// ---------------------------------------------------------------------------
+// Function 69: the program and the simulated driver share this codec, so the
+// words are spelled here as the line has them.
+
+namespace Function69 = rz::Function69;
+
+TEST(Function69, RequestGoesAsAddressFunctionByteCountAndTheEightBytes)
+{
+    const rz::RequestBytes request = {1, 102, 22, 0, 0x80, 0, 5, 0};
+    const Function69::Frame frame = Function69::WrapRequest(request);
+    EXPECT_EQ(std::vector<std::int32_t>(frame.begin(), frame.end()),
+              (std::vector<std::int32_t>{1, 69, 0, 8, 1, 102, 22, 0, 0x80, 0, 5, 0}));
+
+    rz::RequestBytes back{};
+    ASSERT_TRUE(Function69::UnwrapRequest(frame.data(), 12, back));
+    EXPECT_EQ(back, request);
+}
+
+TEST(Function69, WordsThatAreNoFrameOfEightBytesGiveNoRequest)
+{
+    const std::int32_t good[12] = {7, 69, 0, 8, 7, 0, 0x40, 0, 0, 0, 0, 0};
+    struct Case {
+        int word, value, count;
+    };
+    const Case cases[] = {
+        {-1, 0, 11}, {1, 68, 12}, {2, 1, 12}, {3, 7, 12}, {0, 6, 12}, {4, 6, 12},
+    };
+    for (const Case& c : cases) {
+        std::int32_t frame[12];
+        std::copy(std::begin(good), std::end(good), frame);
+        if (c.word >= 0)
+            frame[c.word] = c.value;
+        rz::RequestBytes request{};
+        EXPECT_FALSE(Function69::UnwrapRequest(frame, c.count, request)) << c.word << " " << c.count;
+        EXPECT_EQ(request, rz::RequestBytes{}) << "left as it was";
+    }
+}
+
+TEST(Function69, ReplyHeaderCarriesTheCountTheRequestAndTheAnswer)
+{
+    std::int32_t raw[100] = {};
+    Function69::WrapReplyHeader({7, 200, 2, 0, 0, 0, 0, 0}, 200, 300, raw);
+    EXPECT_EQ(std::vector<std::int32_t>(raw, raw + 9), (std::vector<std::int32_t>{7, 69, 1, 44, 7, 200, 2, 200, 0}));
+}
+
+TEST(Function69, ReplyGivesTheAnswerAndAsManyDataWordsAsAnnouncedUpTo92)
+{
+    struct Case {
+        std::int32_t countHigh, countLow;
+        int copied;
+    };
+    const Case cases[] = {{0, 4, 4}, {0, 0, 0}, {0, 92, 92}, {1, 44, 92}, {0, 300, 92}, {-1, 0, 0}};
+    for (const Case& c : cases) {
+        std::int32_t raw[100];
+        for (int i = 0; i < 100; ++i)
+            raw[i] = 1000 + i;
+        raw[2] = c.countHigh;
+        raw[3] = c.countLow;
+        raw[7] = 200;
+        std::int32_t reply[100];
+        std::fill(std::begin(reply), std::end(reply), -7);
+        std::int32_t answer = 0;
+        EXPECT_EQ(Function69::UnwrapReply(raw, answer, reply), c.copied) << c.countHigh << " " << c.countLow;
+        EXPECT_EQ(answer, 200);
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(reply[i], i < c.copied ? 1008 + i : -7) << i;
+    }
 }
 
 TEST(LinkReady, NeedsRecordConnectedFlagAndHandle)

@@ -35,7 +35,7 @@
  *   groups 2..18, 20, 21 (16 data bytes; every other reply has 4). Writes:
  *   0x40 (bits 0..3 become the output state 0x41), 0x50/0x51 preset, 0x70 run
  *   bits, 0x71 reset (the counter goes to 0 and keeps its run state), 0xFF
- *   restart with RZ_RESTART_PATTERN (rz_protocol.h).
+ *   restart with rz::RestartPattern (rz_protocol.h).
  * - Configuration memory, blocks 1..31 of 256 bytes: begin (101/24) opens a
  *   block (dropping one left open); write word (103/20) is refused with no block
  *   open or past the block's end; end (101/22) of the open block closes it, of

@@ -5,6 +5,7 @@
 // They show nothing and reach no module.
 
 #include "calibration/CalibrationWrites.h"
+#include "rz_protocol.h"
 
 #include <cstdint>
 #include <optional>
@@ -27,11 +28,7 @@ std::optional<CalibrationConstants> VoltageRangeConstants(std::uint8_t range, st
 std::optional<CalibrationConstants> ResistanceRangeConstants(double reference, double measured);
 
 // Block 6, the internal thermometer's constants: the first 12 bytes, little-endian.
-namespace ThermometerLayout {
-inline constexpr std::uint16_t Offset = 0;
-inline constexpr std::uint16_t GainNumerator = 4;
-inline constexpr std::uint16_t GainDenominator = 8;
-} // namespace ThermometerLayout
+namespace ThermometerLayout = rz::ThermometerLayout;
 
 struct ThermometerConstants {
     std::int32_t Offset = 0;

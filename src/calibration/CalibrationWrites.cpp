@@ -9,9 +9,6 @@ namespace {
 constexpr std::uint8_t MeasuredInputs = 8;
 constexpr std::uint8_t SingleEnded = 0;
 
-std::uint8_t Low(std::uint32_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
-std::uint8_t High(std::uint32_t v) { return static_cast<std::uint8_t>((v >> 8) & 0xFF); }
-
 // One exchange with the link of TData as it stands at the call; the status.
 class Writer {
 public:
@@ -25,7 +22,7 @@ public:
     // A word: the low 16 bits of value.
     std::uint8_t Word(std::uint16_t address, std::uint32_t value)
     {
-        return Send(WriteBlockWord(address, Low(value), High(value)));
+        return Send(WriteBlockWord(address, LowByte(value), HighByte(value)));
     }
     const ModuleReply& Reply() const { return reply_; }
     std::uint32_t ReplyDWord() const { return PackDWord(reply_.B1, reply_.B2, reply_.B3, reply_.B4); }

@@ -12,18 +12,7 @@
 
 // Calibration blocks: block 7 + n holds the constants of input n, the record
 // of range r (0..11) in the 16 bytes from 16 * r. Little-endian.
-namespace CalibrationLayout {
-inline constexpr int InputCount = 8;
-inline constexpr int RangeCount = 12; // the six voltage and six resistance ranges
-inline constexpr std::uint16_t RecordSize = 16;
-inline constexpr std::uint16_t Offset = 0;          // int32, added to the raw count
-inline constexpr std::uint16_t GainNumerator = 4;   // uint32
-inline constexpr std::uint16_t GainDenominator = 8; // int32
-inline constexpr std::uint16_t DecimalsCode = 12;   // byte; the byte after it is written 0
-
-constexpr std::uint16_t Block(int input) { return static_cast<std::uint16_t>(7 + input); }
-constexpr std::uint16_t RecordAddress(int range) { return static_cast<std::uint16_t>(RecordSize * range); }
-} // namespace CalibrationLayout
+namespace CalibrationLayout = rz::CalibrationLayout;
 
 struct CalibrationConstants {
     std::int32_t Offset = 0;

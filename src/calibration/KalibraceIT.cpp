@@ -156,9 +156,7 @@ bool TFormKalibraceIT::WriteConstants(const ThermometerConstants& c)
         return false;
     for (const ConstantWord& word : words) {
         platform::ProcessMessages();
-        const ModuleRequest request = WriteBlockWord(word.address, static_cast<std::uint8_t>(word.value & 0xFF),
-                                                     static_cast<std::uint8_t>(word.value >> 8));
-        if (!Exchange(request))
+        if (!Exchange(WriteBlockWord(word.address, LowByte(word.value), HighByte(word.value))))
             return false; // the block stays open: no end follows a failed word
     }
     return Exchange(EndBlockWrite(ThermometerBlock)).has_value();

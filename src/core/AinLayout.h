@@ -8,31 +8,28 @@
 // For input ch the 16 bytes from 16 * ch form its record; multi-byte values
 // are little-endian.
 
+#include "rz_protocol.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
 
 namespace AinLayout {
 
-inline constexpr int InputCount = 8; // records in the block, on either model
+// The record and its offsets are the wire's (rz_protocol.h).
+using rz::AinLayout::InputCount; // records in the block, on either model
+using rz::AinLayout::RecordSize;
+using rz::AinLayout::InputRange;
+using rz::AinLayout::SensorConnection;
+using rz::AinLayout::Averaging;
+using rz::AinLayout::InputKind;
+using rz::AinLayout::LeadNumerator;
+using rz::AinLayout::LeadDenominator;
+using rz::AinLayout::InputCountAddress;
+using rz::AinLayout::RecordAddress;
 
-inline constexpr std::uint16_t RecordSize = 16;
-// Offsets within an input's record.
-inline constexpr std::uint16_t InputRange = 0;       // byte, range code 0..32
-inline constexpr std::uint16_t SensorConnection = 1; // byte, 0 two-, 1 three-, 2 four-wire
-inline constexpr std::uint16_t Averaging = 2;        // byte, 0 off, 1 on
-inline constexpr std::uint16_t InputKind = 3;        // byte, 0 single-ended, 1 differential
-inline constexpr std::uint16_t LeadNumerator = 8;    // uint32, ohm x denominator
-inline constexpr std::uint16_t LeadDenominator = 12; // uint32, written as 10000
-// Number of measured inputs, 1..8; the byte after it is written as 0.
-inline constexpr std::uint16_t InputCountAddress = 0x80;
-
+// What the program writes as the lead-compensation denominator.
 inline constexpr std::uint32_t LeadDenominatorWritten = 10000;
-
-constexpr std::uint16_t RecordAddress(int input)
-{
-    return static_cast<std::uint16_t>(RecordSize * input);
-}
 
 // ---------------------------------------------------------------------------
 // Ranges and sensors: the code is the index in this list.

@@ -165,7 +165,7 @@ int DecimalsOf(std::uint8_t d4)
 
 double DecodeValue(std::uint8_t d1, std::uint8_t d2, std::uint8_t d3, std::uint8_t d4)
 {
-    double value = static_cast<double>((d3 & 0x7F) * 65536 + d2 * 256 + d1);
+    double value = static_cast<double>(PackDWord(d1, d2, d3 & 0x7F, 0));
     if ((d3 & 0x80) != 0)
         value = -value;
     // Divided once per decimal, so the last digit is that of the repeated division.
@@ -176,7 +176,7 @@ double DecodeValue(std::uint8_t d1, std::uint8_t d2, std::uint8_t d3, std::uint8
 
 std::uint32_t PackDWord(std::uint8_t d1, std::uint8_t d2, std::uint8_t d3, std::uint8_t d4)
 {
-    return std::uint32_t(d1) | std::uint32_t(d2) << 8 | std::uint32_t(d3) << 16 | std::uint32_t(d4) << 24;
+    return rz::DWordOf(d1, d2, d3, d4);
 }
 
 int TextToErrorBuf(const QString& text, ErrorTextBuffer& buffer)

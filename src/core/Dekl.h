@@ -3,6 +3,8 @@
 // and the codecs of module values and error texts. Plain C++ over the platform
 // layer: no window code here.
 
+#include "rz_protocol.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -140,6 +142,11 @@ double DecodeValue(std::uint8_t d1, std::uint8_t d2, std::uint8_t d3, std::uint8
 int DecimalsOf(std::uint8_t d4);
 // D1 least significant.
 std::uint32_t PackDWord(std::uint8_t d1, std::uint8_t d2, std::uint8_t d3, std::uint8_t d4);
+// And the other way: the low and high byte of a word, byte n of a double
+// word (0 the least significant), as the wire orders them.
+using rz::ByteOf;
+using rz::HighByte;
+using rz::LowByte;
 
 // Text from word 1 on, at most 99 characters; word 0 stays 0. Always 0.
 int TextToErrorBuf(const QString& text, ErrorTextBuffer& buffer);

@@ -25,9 +25,8 @@ enum Entry { EntryVersion, EntryInit, EntrySetConfig, EntryGetConfig, EntrySend,
 constexpr const char* EntrySuffixes[EntryCount] = {"_Version", "_Init", "_SetConfig", "_GetConfig",
                                                    "_Send",    "_Done", "_Error"};
 
-constexpr int ModbusWords = RZ_MODBUS_REQUEST_WORDS;
-constexpr int ModbusHeaderWords = 8;
-constexpr int ModbusMaxDataWords = RZ_REPLY_WORDS - ModbusHeaderWords; // 92
+namespace Function69 = rz::Function69;
+constexpr int ModbusWords = Function69::FrameWords;
 
 // The one loaded library: its handle, its interface type and its entry points
 // (all absent while none is loaded). A library whose _Init failed stays loaded
@@ -172,11 +171,7 @@ std::int32_t DrvSend(std::uint8_t interfaceType, std::int32_t handle, const std:
     error = err;
     if (err != 0)
         return result;
-    answer = raw[7];
-    // The count comes from the line: never more words than the raw buffer holds.
-    const long long announced = static_cast<long long>(raw[2]) * 256 + raw[3];
-    const int n = static_cast<int>(std::clamp<long long>(announced, 0, ModbusMaxDataWords));
-    std::copy(raw.begin() + ModbusHeaderWords, raw.begin() + ModbusHeaderWords + n, reply.begin());
+    Function69::UnwrapReply(raw.data(), answer, reply.data());
     return result;
 }
 
@@ -233,13 +228,13 @@ QString ExchangeFailureText(std::uint8_t interfaceType, std::int32_t code)
 // Command set
 
 namespace {
+namespace Sub = rz::Sub;
+
 ModuleRequest Make(std::uint8_t command, std::uint8_t sub, std::uint8_t b0 = 0, std::uint8_t b1 = 0,
                    std::uint8_t b2 = 0, std::uint8_t b3 = 0, std::uint8_t b4 = 0)
 {
     return ModuleRequest{command, sub, b0, b1, b2, b3, b4};
 }
-std::uint8_t Low(std::uint16_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
-std::uint8_t High(std::uint16_t v) { return static_cast<std::uint8_t>(v >> 8); }
 } // namespace
 
 ModuleRequest ReadRegister(std::uint8_t reg) { return Make(Command::ReadRegister, reg); }
@@ -262,37 +257,38 @@ ModuleRequest RestartModule()
 }
 
 ModuleRequest ReadServiceRegister(std::uint8_t reg) { return Make(Command::ReadServiceRegister, reg); }
-ModuleRequest ReadStatusRegister() { return Make(Command::ReadStatusRegister, 0); }
-ModuleRequest ClearStatusRegister() { return Make(Command::BlockControl, 0); }
+ModuleRequest ReadStatusRegister() { return Make(Command::ReadStatusRegister, Sub::ReadStatusRegister); }
+ModuleRequest ClearStatusRegister() { return Make(Command::BlockControl, Sub::ClearStatusRegister); }
 
 ModuleRequest BeginBlockWrite(std::uint16_t block)
 {
-    return Make(Command::BlockControl, 24, 0, Low(block), High(block));
+    return Make(Command::BlockControl, Sub::BeginBlockWrite, 0, LowByte(block), HighByte(block));
 }
 
 ModuleRequest EndBlockWrite(std::uint16_t block)
 {
-    return Make(Command::BlockControl, 22, 0, Low(block), High(block));
+    return Make(Command::BlockControl, Sub::EndBlockWrite, 0, LowByte(block), HighByte(block));
 }
 
 ModuleRequest ReadBlockDWord(std::uint16_t address, std::uint16_t block)
 {
-    return Make(Command::ReadConfig, 22, 0, Low(address), High(address), Low(block), High(block));
+    return Make(Command::ReadConfig, Sub::ReadBlockDWord, 0, LowByte(address), HighByte(address), LowByte(block),
+                HighByte(block));
 }
 
 ModuleRequest WriteBlockWord(std::uint16_t address, std::uint8_t low, std::uint8_t high)
 {
-    return Make(Command::WriteConfig, 20, 0, Low(address), High(address), low, high);
+    return Make(Command::WriteConfig, Sub::WriteBlockWord, 0, LowByte(address), HighByte(address), low, high);
 }
 
 ModuleRequest ReadCommParam(std::uint8_t parameter)
 {
-    return Make(Command::ReadConfig, 0, 0, parameter, parameter);
+    return Make(Command::ReadConfig, Sub::ReadCommParam, 0, parameter, parameter);
 }
 
 ModuleRequest WriteCommParam(std::uint8_t parameter, std::uint8_t value)
 {
-    return Make(Command::WriteConfig, 0, 0, parameter, parameter, value, value);
+    return Make(Command::WriteConfig, Sub::WriteCommParam, 0, parameter, parameter, value, value);
 }
 
 ModuleRequest ReadModuleIdentity(std::uint8_t part) { return Make(Command::ReadModuleIdentity, part); }
@@ -308,22 +304,17 @@ void ModuleExchange(std::uint8_t interfaceType, std::int32_t driverHandle, std::
     if (driverHandle == 0)
         return;
 
-    const std::int32_t bytes[RZ_REQUEST_WORDS] = {busAddress, command, sub, b0, b1, b2, b3, b4};
-    std::int32_t request[ModbusWords] = {};
-    if (IsModbus(interfaceType)) {
-        // User function 69 with the byte count 8 as high and low byte.
-        request[0] = busAddress;
-        request[1] = 69;
-        request[2] = 0;
-        request[3] = RZ_REQUEST_WORDS;
-        std::copy(std::begin(bytes), std::end(bytes), request + 4);
-    } else {
-        std::copy(std::begin(bytes), std::end(bytes), request);
-    }
+    const rz::RequestBytes bytes = {busAddress, command, sub, b0, b1, b2, b3, b4};
+    // One byte a word; over Modbus RTU the twelve words of function 69.
+    Function69::Frame request{};
+    if (IsModbus(interfaceType))
+        request = Function69::WrapRequest(bytes);
+    else
+        std::copy(bytes.begin(), bytes.end(), request.begin());
 
     std::int32_t answer = 0;
     std::int32_t error = 0;
-    const std::int32_t result = DrvSend(interfaceType, driverHandle, request, reply, answer, error);
+    const std::int32_t result = DrvSend(interfaceType, driverHandle, request.data(), reply, answer, error);
     const std::int32_t code = result != 0 ? result : error;
 
     // A failure must never read as success: a code whose low 8 bits are 0

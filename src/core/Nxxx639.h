@@ -57,60 +57,14 @@ struct ModuleRequest {
     std::uint8_t B0 = 0, B1 = 0, B2 = 0, B3 = 0, B4 = 0;
 };
 
-namespace Command {
-inline constexpr std::uint8_t ReadRegister = 0;
-inline constexpr std::uint8_t WriteRegister = 1;
-inline constexpr std::uint8_t ReadServiceRegister = 2;
-inline constexpr std::uint8_t ReadStatusRegister = 100;
-inline constexpr std::uint8_t BlockControl = 101; // sub 0 clear status, 24 begin, 22 end
-inline constexpr std::uint8_t ReadConfig = 102;   // sub 22 block double word, 0 comm parameter
-inline constexpr std::uint8_t WriteConfig = 103;  // sub 20 block word, 0 comm parameter
-inline constexpr std::uint8_t ReadModuleIdentity = 200;
-inline constexpr std::uint8_t ReadServiceBlock = 202;
-} // namespace Command
-
-// Registers of ReadRegister / WriteRegister.
-namespace Register {
-inline constexpr std::uint8_t Ain0 = 0x00; // + input 0..7
-inline constexpr std::uint8_t DigitalInputs = 0x40;  // read
-inline constexpr std::uint8_t DigitalOutputs = 0x40; // write
-inline constexpr std::uint8_t DigitalOutputState = 0x41;
-inline constexpr std::uint8_t ThermocoupleBreak = 0x4E;
-inline constexpr std::uint8_t Counter0 = 0x50; // + counter 0..1; read value, write preset
-inline constexpr std::uint8_t CounterRun = 0x70;
-inline constexpr std::uint8_t CounterReset = 0x71;
-inline constexpr std::uint8_t Restart = 0xFF;
-} // namespace Register
-
-// Registers of ReadServiceRegister.
-namespace ServiceRegister {
-inline constexpr std::uint8_t RawErrorFlags = 0x5B;
-inline constexpr std::uint8_t UserErrorFlags = 0x5C;
-inline constexpr std::uint8_t ThermometerA = 0x6D;
-inline constexpr std::uint8_t ThermometerB = 0x70;
-inline constexpr std::uint8_t RawCount0 = 0x82; // + input
-inline constexpr std::uint8_t Measured0 = 0x8C; // + input
-inline constexpr std::uint8_t Volts0 = 0xAA;    // + input
-} // namespace ServiceRegister
-
-// Communication parameters of ReadCommParam / WriteCommParam.
-namespace CommParam {
-inline constexpr std::uint8_t Protocol = 59;
-inline constexpr std::uint8_t Parity = 60;
-inline constexpr std::uint8_t SpeedCode = 62;
-inline constexpr std::uint8_t BusAddress = 63;
-} // namespace CommParam
-
-// Configuration-memory blocks.
-enum ConfigBlock : std::uint16_t {
-    DigitalIoBlock = 1,
-    AinSettingsBlock = 5,
-    ThermometerBlock = 6,
-    CalibrationBlock = 7, // + input 0..7
-    UserScalingBlock = 15,
-    TerminalCompensationBlock = 18,
-    ComparatorBlock = 19,
-};
+// The commands, registers, communication parameters and blocks are the
+// wire's (rz_protocol.h), under the names the program has always used.
+namespace Command = rz::Command;
+namespace Register = rz::Register;               // of ReadRegister / WriteRegister
+namespace ServiceRegister = rz::ServiceRegister; // of ReadServiceRegister
+namespace CommParam = rz::CommParam;             // of ReadCommParam / WriteCommParam
+using rz::ConfigBlock;                           // configuration-memory blocks
+using enum rz::ConfigBlock;
 
 ModuleRequest ReadRegister(std::uint8_t reg);
 ModuleRequest WriteRegister(std::uint8_t reg, std::uint8_t b1, std::uint8_t b2 = 0,

@@ -83,9 +83,6 @@ std::uint16_t WordOf(double limit)
     return platform::Saturated<std::uint16_t>(platform::RoundedProduct(limit, TenthsPerUnit));
 }
 
-std::uint8_t LowByte(std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); }
-std::uint8_t HighByte(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
-
 QLabel* AddLabel(QWidget* page, const QString& name, const QString& text, int x, int y, int width)
 {
     auto* label = new QLabel(text, page);

@@ -19,20 +19,9 @@ namespace Ui {
 class TFormNastavKOMP;
 }
 
-namespace ComparatorLayout {
-inline constexpr int Outputs = 4; // rows DOUT0..DOUT3
-inline constexpr int Tables = 4;  // tabs "Tabulka DIN01=00".."Tabulka DIN01=11"
-inline constexpr int Comparators = Outputs * Tables;
-inline constexpr std::uint16_t BlockingOffset = 128;
-// Index in the image's comparator arrays and address of the record in block 19.
-constexpr int Index(int d, int t) { return 4 * d + t; }
-constexpr std::uint16_t Address(int d, int t) { return static_cast<std::uint16_t>(32 * d + 8 * t); }
-// Within a record: the regulation limits, then input, minimum time, activation.
-inline constexpr std::uint16_t RegulationLower = 0;
-inline constexpr std::uint16_t RegulationUpper = 2;
-inline constexpr std::uint16_t InputAndTime = 4;
-inline constexpr std::uint16_t Activation = 6;
-} // namespace ComparatorLayout
+// Rows DOUT0..DOUT3, tabs "Tabulka DIN01=00".."Tabulka DIN01=11"; Index is
+// the index in the image's comparator arrays.
+namespace ComparatorLayout = rz::ComparatorLayout;
 
 class TFormNastavKOMP : public SettingsDialog {
     Q_OBJECT

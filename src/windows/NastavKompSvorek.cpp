@@ -12,7 +12,7 @@ constexpr int Inputs = TFormKompSvorek::InputCount;
 constexpr int Decimals = 1;
 constexpr int TenthsPerUnit = 10;
 
-std::uint16_t AddressOf(int ch) { return static_cast<std::uint16_t>(4 * ch); }
+std::uint16_t AddressOf(int ch) { return rz::TerminalCompensationLayout::Address(ch); }
 
 // The count of tenths the module holds for a value. The dialog only writes
 // values within the limits; anything else still converts without overflow.

@@ -362,7 +362,7 @@ SettingsDialog::CheckStep SettingsDialog::CheckOf(const WordStep& word) const
 void SettingsDialog::AddDWordWords(std::vector<WordStep>& words, std::uint16_t address, std::uint32_t value,
                                    int lowProgress, int highProgress)
 {
-    const auto byte = [value](int n) { return static_cast<std::uint8_t>((value >> (8 * n)) & 0xFF); };
+    const auto byte = [value](int n) { return ByteOf(value, n); };
     words.push_back({address, byte(0), byte(1), lowProgress});
     words.push_back({static_cast<std::uint16_t>(address + 2), byte(2), byte(3), highProgress});
 }
@@ -371,7 +371,7 @@ SettingsDialog::CheckStep SettingsDialog::DWordCheck(std::uint16_t address, std:
 {
     CheckStep check{address, {}, 4, progress};
     for (int n = 0; n < 4; ++n)
-        check.Expected[static_cast<std::size_t>(n)] = static_cast<int>((value >> (8 * n)) & 0xFF);
+        check.Expected[static_cast<std::size_t>(n)] = ByteOf(value, n);
     return check;
 }
 

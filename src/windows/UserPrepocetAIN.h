@@ -19,12 +19,7 @@ class TFormPrepocetAIN;
 // Block 15: input ch at 16 * ch holds Q's numerator (int32) and denominator
 // (uint32), then K's.
 namespace UserScalingLayout {
-inline constexpr int InputCount = 8;
-inline constexpr std::uint16_t Stride = 16;
-inline constexpr std::uint16_t QNumerator = 0;
-inline constexpr std::uint16_t QDenominator = 4;
-inline constexpr std::uint16_t KNumerator = 8;
-inline constexpr std::uint16_t KDenominator = 12;
+using namespace rz::UserScalingLayout; // InputCount, Stride and the offsets
 inline constexpr std::uint32_t WrittenDenominator = 10000;
 } // namespace UserScalingLayout
 
