@@ -12,6 +12,7 @@
 
 #include "core/Hlavni.h"
 #include "core/Nxxx639.h"
+#include "windows/LiveGrid.h"
 #include "windows/OkamAIN.h"
 #include "windows/OkamAINservis.h"
 #include "windows/OkamKOMP.h"
@@ -218,10 +219,11 @@ TEST_F(LiveAnalog, EachWindowHasItsCaptionSizesHeadersAndAGridThatTakesNoInput)
         EXPECT_EQ(grid->geometry(), c.grid);
         ASSERT_EQ(grid->columnCount(), static_cast<int>(c.widths.size()));
         ASSERT_EQ(grid->rowCount(), static_cast<int>(c.column0.size()));
+        // A cell is its designed size and the grid line after it.
         for (int col = 0; col < grid->columnCount(); ++col)
-            EXPECT_EQ(grid->columnWidth(col), c.widths[static_cast<std::size_t>(col)]) << "column " << col;
+            EXPECT_EQ(grid->columnWidth(col), c.widths[static_cast<std::size_t>(col)] + GridLineWidth) << "column " << col;
         for (int row = 0; row < grid->rowCount(); ++row)
-            EXPECT_EQ(grid->rowHeight(row), 19) << "row " << row;
+            EXPECT_EQ(grid->rowHeight(row), 19 + GridLineWidth) << "row " << row;
         EXPECT_FALSE(grid->horizontalHeader()->isVisible());
         EXPECT_FALSE(grid->verticalHeader()->isVisible());
         EXPECT_EQ(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -255,6 +257,43 @@ TEST_F(LiveAnalog, EachWindowHasItsCaptionSizesHeadersAndAGridThatTakesNoInput)
         button->click();
         EXPECT_FALSE(w->isVisible());
         EXPECT_FALSE(w->Timer1->isActive());
+    }
+}
+
+// A grid of its designed height shows the header and its rows whole and
+// nothing of a further row, and its columns likewise: a row takes its height
+// and the grid line after it, the last line in view lying under the frame.
+TEST_F(LiveAnalog, EachGridShowsItsRowsAndColumnsWholeAndNothingMore)
+{
+    const struct {
+        const char* name;
+        WindowMaker make;
+        const char* identity;
+        int rowsInView; // the header included
+    } cases[] = {
+        {"OkamAIN", Maker<TFormOkamAIN>(), "RZ-408   v.1.08", 9},
+        {"OkamAIN", Maker<TFormOkamAIN>(), "RZ-204   v.1.08", 5},
+        {"OkamKOMP", Maker<TFormOkamKOMP>(), "RZ-408   v.1.08", 9},
+        {"OkamKOMP", Maker<TFormOkamKOMP>(), "RZ-204   v.1.08", 5},
+        {"OkamAINservis", Maker<TFormOkamAINservis>(), "RZ-204   v.1.08", 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.identity);
+        data_.ModuleIdentity = QString::fromLatin1(c.identity);
+        auto w = Show(c.make(), &data_);
+        QTableWidget* grid = Grid(w.get());
+        const QWidget* view = grid->viewport();
+        ASSERT_EQ(grid->frameWidth(), GridLineWidth);
+        EXPECT_EQ(view->height(), grid->height() - 2 * GridLineWidth);
+
+        const int lastRow = c.rowsInView - 1;
+        EXPECT_EQ(grid->rowAt(0), 0);
+        EXPECT_EQ(grid->rowAt(view->height() - 1), lastRow);
+        EXPECT_EQ(grid->rowViewportPosition(lastRow) + grid->rowHeight(lastRow) - GridLineWidth, view->height());
+        const int lastColumn = grid->columnCount() - 1;
+        EXPECT_EQ(grid->columnAt(view->width() - 1), lastColumn);
+        EXPECT_EQ(grid->columnViewportPosition(lastColumn) + grid->columnWidth(lastColumn) - GridLineWidth,
+                  view->width());
     }
 }
 

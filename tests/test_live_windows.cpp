@@ -22,9 +22,12 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFrame>
+#include <QImage>
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <functional>
@@ -337,6 +340,60 @@ TEST_F(LiveWindows, ClearingWithoutALinkShowsTheLinkTextAndSendsNothing)
     EXPECT_EQ(recorder.Texts(), QStringList({LinkNotReadyText}));
     EXPECT_EQ(SimRequestCount(), 0);
     EXPECT_EQ(Text(w.get(), "Label33"), QStringLiteral("0"));
+}
+
+// The white value boxes.
+
+namespace {
+
+// The darkest grey level of a box's frame on one side, across the frame's
+// width at the middle of that side.
+int DarkestOfSide(const QImage& image, int frameWidth, int side)
+{
+    int darkest = 255;
+    for (int d = 0; d < frameWidth; ++d) {
+        const QPoint at[] = {{d, image.height() / 2},                     // left
+                             {image.width() / 2, d},                      // top
+                             {image.width() - 1 - d, image.height() / 2}, // right
+                             {image.width() / 2, image.height() - 1 - d}}; // bottom
+        darkest = std::min(darkest, qGray(image.pixel(at[side])));
+    }
+    return darkest;
+}
+
+} // namespace
+
+// Each draws its sunken frame on all four sides: on every side a line of the
+// frame stands apart from the white inside, and the upper and left edges are
+// the darker ones.
+TEST_F(LiveWindows, TheWhiteValueBoxesShowTheirSunkenFrameOnEverySide)
+{
+    const struct {
+        WindowMaker make;
+        std::vector<const char*> boxes;
+    } cases[] = {{Maker<TFormStatusReg>(), {"Panel1", "Panel2", "Panel3", "Panel4"}},
+                 {Maker<TFormOkamDIN>(), {"Panel1"}},
+                 {Maker<TFormOkamCNT>(), {"Panel1", "Panel2"}}};
+    for (const auto& c : cases) {
+        auto w = Open(c.make(), &data_);
+        for (const char* name : c.boxes) {
+            SCOPED_TRACE(w->objectName().toStdString() + " " + name);
+            auto* box = w->findChild<QFrame*>(QString::fromLatin1(name));
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->frameShadow(), QFrame::Sunken);
+            ASSERT_GT(box->frameWidth(), 0);
+            const QImage image = box->grab().toImage();
+            const int inside = qGray(image.pixel(image.width() / 2, image.height() / 2));
+            EXPECT_EQ(inside, 255); // white
+            const char* sides[] = {"left", "top", "right", "bottom"};
+            int darkest[4];
+            for (int side = 0; side < 4; ++side) {
+                darkest[side] = DarkestOfSide(image, box->frameWidth(), side);
+                EXPECT_LE(darkest[side], inside - 32) << sides[side] << " edge not drawn";
+            }
+            EXPECT_LT(std::max(darkest[0], darkest[1]), std::min(darkest[2], darkest[3]));
+        }
+    }
 }
 
 // Digital inputs.

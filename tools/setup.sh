@@ -3,7 +3,7 @@
 # when they are missing, then configure and build into build/.
 set -euo pipefail
 
-PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev)
+PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev fonts-dejavu-extra)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -4,11 +4,13 @@
 #include "calibration/CalibrationWindows.h"
 #include "core/Application.h"
 #include "core/Hlavni.h"
+#include "core/ProgramFont.h"
 #include "windows/SettingsAndLiveWindows.h"
 
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
+    UseProgramFont();
     TForm1::SetApplicationTitle();
     RegisterSettingsAndLiveWindows();
     RegisterCalibrationWindows();

@@ -11,7 +11,9 @@ void SetUpGrid(QTableWidget* grid, std::initializer_list<int> columnWidths)
 {
     int column = 0;
     for (int width : columnWidths)
-        grid->setColumnWidth(column++, width);
+        grid->setColumnWidth(column++, width + GridLineWidth);
+    for (int row = 0; row < grid->rowCount(); ++row)
+        grid->setRowHeight(row, GridRowHeight + GridLineWidth);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     grid->setFocusPolicy(Qt::NoFocus);

@@ -3,11 +3,17 @@
 // grid in Qt, the module's values as the grids show them, and the short layout
 // of the analog-input windows on the four-input model.
 //
-// The grid is a QTableWidget whose form gives its size, row and column count,
-// row height and hidden headers; its first row and first column are fixed
-// cells drawn in the button colour, so that cell (column, row) of the window's
-// table is the widget's item (row, column). Nothing in it can be edited,
-// selected or focused.
+// The grid is a QTableWidget whose form gives its size, row and column count
+// and hidden headers; its first row and first column are fixed cells drawn in
+// the button colour, so that cell (column, row) of the window's table is the
+// widget's item (row, column). Nothing in it can be edited, selected or
+// focused.
+//
+// A cell of the class library's grid is its designed width or height plus the
+// grid line after it. Qt draws that line inside the cell's section, so every
+// section is one line larger than the designed size; the line of the last
+// row and column falls under the grid's frame. A grid of its designed size so
+// shows whole rows and columns and nothing of the next one.
 
 #include <QString>
 #include <cstdint>
@@ -18,8 +24,11 @@ class QStatusBar;
 class QTableWidget;
 class QWidget;
 
-// Column widths left to right; every cell gets an empty item, the fixed ones
-// their look; no cell is current.
+constexpr int GridLineWidth = 1;
+constexpr int GridRowHeight = 19; // the designed height of every row of these grids
+
+// The designed column widths left to right, and the row height; every cell
+// gets an empty item, the fixed ones their look; no cell is current.
 void SetUpGrid(QTableWidget* grid, std::initializer_list<int> columnWidths);
 
 void SetCell(QTableWidget* grid, int column, int row, const QString& text);

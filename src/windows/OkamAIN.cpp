@@ -29,12 +29,12 @@ QString BreakText(std::uint8_t rangeCode, std::uint8_t breakFlags, int input)
 } // namespace
 
 TFormOkamAIN::TFormOkamAIN(QWidget* owner)
-    : LiveWindow(owner, OkamAinSettings), ui(std::make_unique<Ui::TFormOkamAIN>())
+    : LiveWindow(owner, OkamAinSettings), ui_(std::make_unique<Ui::TFormOkamAIN>())
 {
-    ui->setupUi(this);
-    connect(ui->Button1, &QPushButton::clicked, this, &TFormOkamAIN::Button1Click);
+    ui_->setupUi(this);
+    connect(ui_->Button1, &QPushButton::clicked, this, &TFormOkamAIN::Button1Click);
     FormCreate();
-    StartLive(ui->StatusBar1);
+    StartLive(ui_->StatusBar1);
 }
 
 TFormOkamAIN::~TFormOkamAIN() = default;
@@ -42,11 +42,11 @@ TFormOkamAIN::~TFormOkamAIN() = default;
 void TFormOkamAIN::FormCreate()
 {
     BusAddress = 0;
-    SetUpGrid(ui->StringGrid1, {45, 120, 120});
+    SetUpGrid(ui_->StringGrid1, {45, 120, 120});
     for (int n = 0; n < AinLayout::InputCount; ++n)
-        SetCell(ui->StringGrid1, 0, n + 1, QStringLiteral("AIN%1").arg(n));
-    SetCell(ui->StringGrid1, BreakColumn, 0, QStringLiteral("Přerušení TC"));
-    SetCell(ui->StringGrid1, ValueColumn, 0, QStringLiteral("Hodnota"));
+        SetCell(ui_->StringGrid1, 0, n + 1, QStringLiteral("AIN%1").arg(n));
+    SetCell(ui_->StringGrid1, BreakColumn, 0, QStringLiteral("Přerušení TC"));
+    SetCell(ui_->StringGrid1, ValueColumn, 0, QStringLiteral("Hodnota"));
 }
 
 void TFormOkamAIN::FormShow()
@@ -54,7 +54,7 @@ void TFormOkamAIN::FormShow()
     if (Data == nullptr)
         return;
     LiveWindow::FormShow();
-    ShowInputRows(this, ui->StringGrid1, ui->Button1, ui->StatusBar1, IsFourInputModel(Data));
+    ShowInputRows(this, ui_->StringGrid1, ui_->Button1, ui_->StatusBar1, IsFourInputModel(Data));
 }
 
 // All eight inputs are read on either model. A row is written only once both
@@ -75,8 +75,8 @@ void TFormOkamAIN::Timer1Timer()
         const std::uint8_t rangeCode = reply.B1;
         if (!tick.Exchange(ReadRegister(static_cast<std::uint8_t>(Register::Ain0 + n)), reply))
             return;
-        SetCell(ui->StringGrid1, BreakColumn, n + 1, BreakText(rangeCode, breakFlags, n));
-        SetCell(ui->StringGrid1, ValueColumn, n + 1, ModuleValueText(reply.B1, reply.B2, reply.B3, reply.B4));
+        SetCell(ui_->StringGrid1, BreakColumn, n + 1, BreakText(rangeCode, breakFlags, n));
+        SetCell(ui_->StringGrid1, ValueColumn, n + 1, ModuleValueText(reply.B1, reply.B2, reply.B3, reply.B4));
     }
     tick.Done();
 }

@@ -25,5 +25,5 @@ protected:
 private:
     void FormCreate();
 
-    std::unique_ptr<Ui::TFormOkamAIN> ui;
+    std::unique_ptr<Ui::TFormOkamAIN> ui_;
 };

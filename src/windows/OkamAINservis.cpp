@@ -94,12 +94,12 @@ QString Text(const ServiceValue& v, Shown shown)
 } // namespace
 
 TFormOkamAINservis::TFormOkamAINservis(QWidget* owner)
-    : LiveWindow(owner, OkamAinServisSettings), ui(std::make_unique<Ui::TFormOkamAINservis>())
+    : LiveWindow(owner, OkamAinServisSettings), ui_(std::make_unique<Ui::TFormOkamAINservis>())
 {
-    ui->setupUi(this);
-    connect(ui->Button1, &QPushButton::clicked, this, &TFormOkamAINservis::Button1Click);
+    ui_->setupUi(this);
+    connect(ui_->Button1, &QPushButton::clicked, this, &TFormOkamAINservis::Button1Click);
     FormCreate();
-    StartLive(ui->StatusBar1);
+    StartLive(ui_->StatusBar1);
 }
 
 TFormOkamAINservis::~TFormOkamAINservis() = default;
@@ -107,13 +107,13 @@ TFormOkamAINservis::~TFormOkamAINservis() = default;
 void TFormOkamAINservis::FormCreate()
 {
     BusAddress = 0;
-    SetUpGrid(ui->StringGrid1, {45, 120, 120, 120, 120, 120, 120, 120, 120, 120});
+    SetUpGrid(ui_->StringGrid1, {45, 120, 120, 120, 120, 120, 120, 120, 120, 120});
     for (int n = 0; n < InputRows; ++n)
-        SetCell(ui->StringGrid1, 0, n + 1, QStringLiteral("AIN%1").arg(n));
-    SetCell(ui->StringGrid1, 0, ThermometerRow, QStringLiteral("IT"));
+        SetCell(ui_->StringGrid1, 0, n + 1, QStringLiteral("AIN%1").arg(n));
+    SetCell(ui_->StringGrid1, 0, ThermometerRow, QStringLiteral("IT"));
     int column = 1;
     for (const QString& head : ColumnHeads)
-        SetCell(ui->StringGrid1, column++, 0, head);
+        SetCell(ui_->StringGrid1, column++, 0, head);
 }
 
 // Every cell is written as soon as its group has come; the flags read at the
@@ -141,7 +141,7 @@ void TFormOkamAINservis::Timer1Timer()
             const int row = read.firstRow + k;
             const bool faulty = (flags >> (row - 1)) & 1; // row r is input r - 1
             const QString text = Text(ValueOf(reply, k), read.shown);
-            SetCell(ui->StringGrid1, read.column, row, faulty ? FaultyPrefix + text : text);
+            SetCell(ui_->StringGrid1, read.column, row, faulty ? FaultyPrefix + text : text);
         }
     }
     if (!ReadThermometer(tick))
@@ -154,8 +154,8 @@ bool TFormOkamAINservis::ReadThermometer(LiveTick& tick)
     ModuleReply reply;
     if (!tick.Exchange(ReadServiceBlock(ThermometerGroup), reply))
         return false;
-    SetCell(ui->StringGrid1, ThermometerCountColumn, ThermometerRow, Text(ValueOf(reply, 0), Shown::Count));
-    SetCell(ui->StringGrid1, ThermometerValueColumn, ThermometerRow, Text(ValueOf(reply, 1), Shown::Value));
+    SetCell(ui_->StringGrid1, ThermometerCountColumn, ThermometerRow, Text(ValueOf(reply, 0), Shown::Count));
+    SetCell(ui_->StringGrid1, ThermometerValueColumn, ThermometerRow, Text(ValueOf(reply, 1), Shown::Value));
     return true;
 }
 

@@ -26,5 +26,5 @@ private:
     void FormCreate();
     bool ReadThermometer(LiveTick& tick);
 
-    std::unique_ptr<Ui::TFormOkamAINservis> ui;
+    std::unique_ptr<Ui::TFormOkamAINservis> ui_;
 };

@@ -29,24 +29,24 @@ QString PresetRangeText(int counter)
 // ---------------------------------------------------------------------------
 
 TFormOkamCNT::TFormOkamCNT(QWidget* owner)
-    : LiveWindow(owner, OkamCntSettings), ui(std::make_unique<Ui::TFormOkamCNT>())
+    : LiveWindow(owner, OkamCntSettings), ui_(std::make_unique<Ui::TFormOkamCNT>())
 {
-    ui->setupUi(this);
-    startStopButtons_ = {ui->Button1, ui->Button2};
-    presetEdits_ = {ui->Edit1, ui->Edit2};
-    connect(ui->Button1, &QPushButton::clicked, this, &TFormOkamCNT::Button1Click);
-    connect(ui->Button2, &QPushButton::clicked, this, &TFormOkamCNT::Button2Click);
-    connect(ui->Button3, &QPushButton::clicked, this, &TFormOkamCNT::Button3Click);
-    connect(ui->Button4, &QPushButton::clicked, this, &TFormOkamCNT::Button4Click);
-    connect(ui->Button6, &QPushButton::clicked, this, &TFormOkamCNT::Button6Click);
-    connect(ui->Button7, &QPushButton::clicked, this, &TFormOkamCNT::Button7Click);
-    connect(ui->Button5, &QPushButton::clicked, this, &TFormOkamCNT::Button5Click);
+    ui_->setupUi(this);
+    startStopButtons_ = {ui_->Button1, ui_->Button2};
+    presetEdits_ = {ui_->Edit1, ui_->Edit2};
+    connect(ui_->Button1, &QPushButton::clicked, this, &TFormOkamCNT::Button1Click);
+    connect(ui_->Button2, &QPushButton::clicked, this, &TFormOkamCNT::Button2Click);
+    connect(ui_->Button3, &QPushButton::clicked, this, &TFormOkamCNT::Button3Click);
+    connect(ui_->Button4, &QPushButton::clicked, this, &TFormOkamCNT::Button4Click);
+    connect(ui_->Button6, &QPushButton::clicked, this, &TFormOkamCNT::Button6Click);
+    connect(ui_->Button7, &QPushButton::clicked, this, &TFormOkamCNT::Button7Click);
+    connect(ui_->Button5, &QPushButton::clicked, this, &TFormOkamCNT::Button5Click);
     BusAddress = 0;
-    ui->Label3->setText(QStringLiteral("0"));
-    ui->Label4->setText(QStringLiteral("0"));
-    ui->Edit1->setText(QStringLiteral("0"));
-    ui->Edit2->setText(QStringLiteral("0"));
-    StartLive(ui->StatusBar1);
+    ui_->Label3->setText(QStringLiteral("0"));
+    ui_->Label4->setText(QStringLiteral("0"));
+    ui_->Edit1->setText(QStringLiteral("0"));
+    ui_->Edit2->setText(QStringLiteral("0"));
+    StartLive(ui_->StatusBar1);
 }
 
 TFormOkamCNT::~TFormOkamCNT() = default;
@@ -59,8 +59,8 @@ void TFormOkamCNT::Timer1Timer()
     if (!RunStateStep(tick) || !StartStopStep(tick) || !ResetStep(tick) || !PresetStep(tick, 0)
         || !PresetStep(tick, 1) || !ReadCounterStep(tick, 0) || !ReadCounterStep(tick, 1))
         return;
-    ui->Label3->setText(QString::number(CounterValue[0]));
-    ui->Label4->setText(QString::number(CounterValue[1]));
+    ui_->Label3->setText(QString::number(CounterValue[0]));
+    ui_->Label4->setText(QString::number(CounterValue[1]));
     tick.Done();
 }
 

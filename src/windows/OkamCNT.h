@@ -41,7 +41,7 @@ private:
     bool PresetStep(LiveTick& tick, int counter);
     bool ReadCounterStep(LiveTick& tick, int counter);
 
-    std::unique_ptr<Ui::TFormOkamCNT> ui;
+    std::unique_ptr<Ui::TFormOkamCNT> ui_;
     std::array<QPushButton*, 2> startStopButtons_{};
     std::array<QLineEdit*, 2> presetEdits_{};
 

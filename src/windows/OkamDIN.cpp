@@ -9,12 +9,12 @@ const LiveSettings OkamDinSettings{.IntervalMs = 10, .TimerOffDuringTick = true}
 } // namespace
 
 TFormOkamDIN::TFormOkamDIN(QWidget* owner)
-    : LiveWindow(owner, OkamDinSettings), ui(std::make_unique<Ui::TFormOkamDIN>())
+    : LiveWindow(owner, OkamDinSettings), ui_(std::make_unique<Ui::TFormOkamDIN>())
 {
-    ui->setupUi(this);
-    connect(ui->Button1, &QPushButton::clicked, this, &TFormOkamDIN::Button1Click);
+    ui_->setupUi(this);
+    connect(ui_->Button1, &QPushButton::clicked, this, &TFormOkamDIN::Button1Click);
     BusAddress = 0;
-    StartLive(ui->StatusBar1);
+    StartLive(ui_->StatusBar1);
 }
 
 TFormOkamDIN::~TFormOkamDIN() = default;
@@ -27,8 +27,8 @@ void TFormOkamDIN::Timer1Timer()
     ModuleReply reply;
     if (!tick.Exchange(ReadRegister(Register::DigitalInputs), reply))
         return;
-    ui->Label33->setText(BitText(reply.B1, 0));
-    ui->Label34->setText(BitText(reply.B1, 1));
+    ui_->Label33->setText(BitText(reply.B1, 0));
+    ui_->Label34->setText(BitText(reply.B1, 1));
     tick.Done();
 }
 

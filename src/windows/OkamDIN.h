@@ -19,5 +19,5 @@ public:
     void Button1Click(); // "Cancel"
 
 private:
-    std::unique_ptr<Ui::TFormOkamDIN> ui;
+    std::unique_ptr<Ui::TFormOkamDIN> ui_;
 };

@@ -12,16 +12,16 @@ const QString WrittenText = QStringLiteral(" Data zapsána");
 } // namespace
 
 TFormOkamDOUT::TFormOkamDOUT(QWidget* owner)
-    : LiveWindow(owner, OkamDoutSettings), ui(std::make_unique<Ui::TFormOkamDOUT>())
+    : LiveWindow(owner, OkamDoutSettings), ui_(std::make_unique<Ui::TFormOkamDOUT>())
 {
-    ui->setupUi(this);
-    stateLabels_ = {ui->Label7, ui->Label8, ui->Label9, ui->Label10};
-    checkBoxes_ = {ui->CheckBox1, ui->CheckBox2, ui->CheckBox3, ui->CheckBox4};
-    connect(ui->Button1, &QPushButton::clicked, this, &TFormOkamDOUT::Button1Click);
-    connect(ui->Button2, &QPushButton::clicked, this, &TFormOkamDOUT::Button2Click);
+    ui_->setupUi(this);
+    stateLabels_ = {ui_->Label7, ui_->Label8, ui_->Label9, ui_->Label10};
+    checkBoxes_ = {ui_->CheckBox1, ui_->CheckBox2, ui_->CheckBox3, ui_->CheckBox4};
+    connect(ui_->Button1, &QPushButton::clicked, this, &TFormOkamDOUT::Button1Click);
+    connect(ui_->Button2, &QPushButton::clicked, this, &TFormOkamDOUT::Button2Click);
     BusAddress = 0;
     WritePending = false;
-    StartLive(ui->StatusBar1);
+    StartLive(ui_->StatusBar1);
 }
 
 TFormOkamDOUT::~TFormOkamDOUT() = default;

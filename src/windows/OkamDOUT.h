@@ -27,7 +27,7 @@ public:
     std::array<std::uint8_t, 4> OutputBytes{}; // B1..B4 of that write; bits 0..3 of the first are DOUT0..DOUT3
 
 private:
-    std::unique_ptr<Ui::TFormOkamDOUT> ui;
+    std::unique_ptr<Ui::TFormOkamDOUT> ui_;
     std::array<QLabel*, 4> stateLabels_{};  // Label7..Label10
     std::array<QCheckBox*, 4> checkBoxes_{}; // CheckBox1..CheckBox4
 };

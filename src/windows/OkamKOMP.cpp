@@ -22,12 +22,12 @@ constexpr int OutputCount = 4; // DOUT0..DOUT3; bits 4..7 of the state are not s
 } // namespace
 
 TFormOkamKOMP::TFormOkamKOMP(QWidget* owner)
-    : LiveWindow(owner, OkamKompSettings), ui(std::make_unique<Ui::TFormOkamKOMP>())
+    : LiveWindow(owner, OkamKompSettings), ui_(std::make_unique<Ui::TFormOkamKOMP>())
 {
-    ui->setupUi(this);
-    connect(ui->Button1, &QPushButton::clicked, this, &TFormOkamKOMP::Button1Click);
+    ui_->setupUi(this);
+    connect(ui_->Button1, &QPushButton::clicked, this, &TFormOkamKOMP::Button1Click);
     FormCreate();
-    StartLive(ui->StatusBar1);
+    StartLive(ui_->StatusBar1);
 }
 
 TFormOkamKOMP::~TFormOkamKOMP() = default;
@@ -35,11 +35,11 @@ TFormOkamKOMP::~TFormOkamKOMP() = default;
 void TFormOkamKOMP::FormCreate()
 {
     BusAddress = 0;
-    SetUpGrid(ui->StringGrid1, {45, 120, 120});
+    SetUpGrid(ui_->StringGrid1, {45, 120, 120});
     for (int n = 0; n < AinLayout::InputCount; ++n)
-        SetCell(ui->StringGrid1, 0, n + 1, QStringLiteral("AIN%1").arg(n));
-    SetCell(ui->StringGrid1, ValueColumn, 0, QStringLiteral("Hodnota"));
-    SetCell(ui->StringGrid1, OutputColumn, 0, QStringLiteral("Výstup DOUT0-3"));
+        SetCell(ui_->StringGrid1, 0, n + 1, QStringLiteral("AIN%1").arg(n));
+    SetCell(ui_->StringGrid1, ValueColumn, 0, QStringLiteral("Hodnota"));
+    SetCell(ui_->StringGrid1, OutputColumn, 0, QStringLiteral("Výstup DOUT0-3"));
 }
 
 void TFormOkamKOMP::FormShow()
@@ -47,7 +47,7 @@ void TFormOkamKOMP::FormShow()
     if (Data == nullptr)
         return;
     LiveWindow::FormShow();
-    ShowInputRows(this, ui->StringGrid1, ui->Button1, ui->StatusBar1, IsFourInputModel(Data));
+    ShowInputRows(this, ui_->StringGrid1, ui_->Button1, ui_->StatusBar1, IsFourInputModel(Data));
 }
 
 // All eight inputs are read on either model; the output state of DOUTn is
@@ -64,9 +64,9 @@ void TFormOkamKOMP::Timer1Timer()
     for (int n = 0; n < AinLayout::InputCount; ++n) {
         if (!tick.Exchange(ReadRegister(static_cast<std::uint8_t>(Register::Ain0 + n)), reply))
             return;
-        SetCell(ui->StringGrid1, ValueColumn, n + 1, ModuleValueText(reply.B1, reply.B2, reply.B3, reply.B4));
+        SetCell(ui_->StringGrid1, ValueColumn, n + 1, ModuleValueText(reply.B1, reply.B2, reply.B3, reply.B4));
         if (n < OutputCount)
-            SetCell(ui->StringGrid1, OutputColumn, 2 * n + 1, BitText(outputState, static_cast<std::uint8_t>(n)));
+            SetCell(ui_->StringGrid1, OutputColumn, 2 * n + 1, BitText(outputState, static_cast<std::uint8_t>(n)));
     }
     tick.Done();
 }

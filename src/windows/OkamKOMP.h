@@ -26,5 +26,5 @@ protected:
 private:
     void FormCreate();
 
-    std::unique_ptr<Ui::TFormOkamKOMP> ui;
+    std::unique_ptr<Ui::TFormOkamKOMP> ui_;
 };

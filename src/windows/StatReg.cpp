@@ -11,15 +11,15 @@ const LiveSettings StatRegSettings{.IntervalMs = 10, .TimerOffDuringTick = false
 } // namespace
 
 TFormStatusReg::TFormStatusReg(QWidget* owner)
-    : LiveWindow(owner, StatRegSettings), ui(std::make_unique<Ui::TFormStatusReg>())
+    : LiveWindow(owner, StatRegSettings), ui_(std::make_unique<Ui::TFormStatusReg>())
 {
-    ui->setupUi(this);
+    ui_->setupUi(this);
     for (int i = 0; i < 32; ++i)
         bitLabels_[i] = findChild<QLabel*>(QStringLiteral("Label%1").arg(33 + i));
-    connect(ui->Button1, &QPushButton::clicked, this, &TFormStatusReg::Button1Click);
-    connect(ui->Button2, &QPushButton::clicked, this, &TFormStatusReg::Button2Click);
+    connect(ui_->Button1, &QPushButton::clicked, this, &TFormStatusReg::Button1Click);
+    connect(ui_->Button2, &QPushButton::clicked, this, &TFormStatusReg::Button2Click);
     BusAddress = 0;
-    StartLive(ui->StatusBar1);
+    StartLive(ui_->StatusBar1);
 }
 
 TFormStatusReg::~TFormStatusReg() = default;

@@ -22,6 +22,6 @@ public:
     void Button2Click(); // "Vynulovat"
 
 private:
-    std::unique_ptr<Ui::TFormStatusReg> ui;
+    std::unique_ptr<Ui::TFormStatusReg> ui_;
     std::array<QLabel*, 32> bitLabels_{}; // Label33..Label64: byte b bit n at 8b + n
 };
