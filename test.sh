@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test on Qt's offscreen platform.
+# Builds everything, the tests and benchmarks included, and runs every test
+# on Qt's offscreen platform. In CI (CI=true) a compiler warning fails the build.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")" && pwd)"
 "$ROOT/tools/setup.sh"

@@ -8,6 +8,7 @@
 
 #include <QStringDecoder>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -117,6 +118,37 @@ TEST(Codepage, EveryCodeDecodesAsTheSystemDecoderHasIt)
     const QString expected = decoder.decode(all);
     EXPECT_EQ(platform::FromCp1250(all), expected);
     EXPECT_EQ(platform::FromCp1250(QByteArray("\x8A\xE1\xE8", 3)), QStringLiteral("Šáč"));
+}
+
+// Encoding is the decoder's table the other way round: every code comes back
+// as itself, one character at a time or in a text.
+TEST(Codepage, EveryCodeEncodesBackToItself)
+{
+    QByteArray all;
+    for (int code = 0; code < 256; ++code)
+        all.append(static_cast<char>(code));
+    EXPECT_EQ(platform::ToCp1250(platform::FromCp1250(all)), all);
+    for (int code = 0; code < 256; ++code)
+        EXPECT_EQ(platform::CharToCp1250(platform::CharFromCp1250(static_cast<std::uint8_t>(code))), code) << code;
+}
+
+// Only the character without a code becomes '?': the characters after it keep
+// their codes.
+TEST(Codepage, ACharacterWithoutACodeBecomesOneQuestionMark)
+{
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"abñcd", "ab?cd"},
+        {"ñab", "?ab"},
+        {"abñ", "ab?"},
+        {"ññřx", "??\xF8x"},
+        {"a€ñčñ", "a\x80?\xE8?"},
+        {"a\xF0\x9F\x98\x80" "b", "a?b"}, // one character outside the first plane, two UTF-16 units
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(platform::ToCp1250(QString::fromUtf8(text)), expected) << text;
+    EXPECT_EQ(platform::ToCp1250(QString(QChar(0xD800)) + QStringLiteral("b")), QByteArray("?b")); // a lone half
+    EXPECT_EQ(platform::CharToCp1250(QChar(u'ñ')), '?');
+    EXPECT_EQ(platform::CharToCp1250(QChar(u'ř')), 0xF8);
 }
 
 TEST(ErrorTextBuffer, ReadingStopsAtTheFirstZeroAfterWordZero)

@@ -3,7 +3,9 @@
 #include "SettingsFile.h"
 #include "SimControl.h"
 #include "SimLink.h"
+#include "VirtualClock.h"
 #include "WindowTest.h"
+#include "calibration/CalibrationWindows.h"
 #include "core/About.h"
 #include "core/Hlavni.h"
 #include "core/Nxxx639.h"
@@ -11,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Codepage.h"
 #include "platform/Shell.h"
+#include "windows/SettingsAndLiveWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -357,6 +360,73 @@ TEST_F(MainWindowTest, ACommandWithNoWindowRegisteredDoesNothing)
     form.Restartmodulu1Click();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(form.isVisible());
+    form.close();
+}
+
+// Escape as the keyboard gives it: to the control that has the focus, from
+// where it goes up to its window.
+void PressEscape(QWidget* window)
+{
+    QWidget* focus = window->focusWidget() != nullptr ? window->focusWidget() : window;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(focus, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(focus, &release);
+}
+
+// The windows close by their buttons, the title bar and the system menu; no
+// button of theirs takes Escape, so Escape closes none of them.
+TEST_F(MainWindowTest, EscapeClosesNoWindowOpenedFromTheMenu)
+{
+    RegisterSettingsAndLiveWindows();
+    RegisterCalibrationWindows();
+    TForm1 form;
+    form.show();
+    for (const QString& item : WindowItems + QStringList{"Pipojen1", "Oprogramu1"}) {
+        SCOPED_TRACE(item.toStdString());
+        QString shown;
+        WhenModalShown([&](QWidget* modal) {
+            shown = QString::fromLatin1(modal->metaObject()->className());
+            PressEscape(modal);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(modal->isVisible());
+            EXPECT_EQ(QApplication::activeModalWidget(), modal);
+            // Its own "Cancel" (or the About box's "Ok") still closes it.
+            modal->close();
+        });
+        action(form, item.toLatin1().constData())->trigger();
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    form.close();
+}
+
+// Escape during a sequence leaves no close waiting for its end.
+TEST_F(MainWindowTest, EscapeDuringASequenceLeavesNothingQueued)
+{
+    RegisterSettingsAndLiveWindows();
+    VirtualClock clock;
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(ConnectSim(*form.Data));
+    bool inspected = false;
+    WhenModalShown([&](QWidget* modal) {
+        inspected = true;
+        int escapes = 0;
+        clock.OnProcessMessages([&] {
+            ++escapes;
+            PressEscape(modal);
+        });
+        ButtonOf(modal, "Button1")->click(); // "Zapsat": write and verify, processing messages between steps
+        clock.OnProcessMessages({});
+        EXPECT_GT(escapes, 0);
+        EXPECT_EQ(Child<QLabel>(modal, "StatusPanel0")->text(), SettingsDialog::WriteDoneText);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(modal->isVisible());
+    });
+    form.NastavDIO1Click();
+    EXPECT_TRUE(inspected);
+    DisconnectSim(*form.Data);
     form.close();
 }
 

@@ -997,7 +997,6 @@ TEST_F(CalibratorRunTest, TheCalibratorPortClosesWhicheverWayTheWindowCloses)
     const std::vector<std::pair<const char*, std::function<void(Form&)>>> routes = {
         {"Cancel", [](Form& f) { Button(f, "Button3")->click(); }},
         {"close box", [](Form& f) { f.close(); }},
-        {"Escape", [](Form& f) { PressEscape(f); }},
     };
     for (const auto& [name, close] : routes) {
         SCOPED_TRACE(name);
@@ -1018,7 +1017,7 @@ TEST_F(CalibratorRunTest, TheCalibratorPortClosesWhicheverWayTheWindowCloses)
         form.reset();
         EXPECT_EQ(CalibratorPort, ClosedPort);
     }
-    // Opened from the main menu and left by Escape.
+    // Opened from the main menu, where Escape closes nothing, and left by its title bar.
     RegisterCalibrationWindows();
     TForm1 main;
     ASSERT_TRUE(ConnectSim(*main.Data));
@@ -1032,6 +1031,8 @@ TEST_F(CalibratorRunTest, TheCalibratorPortClosesWhicheverWayTheWindowCloses)
         EXPECT_EQ(form->CalibrationState(), Form::AutoRun);
         EXPECT_NE(CalibratorPort, ClosedPort);
         PressEscape(*form);
+        EXPECT_TRUE(form->isVisible());
+        form->close();
     });
     main.findChild<QAction*>("Kalibracevstup1")->trigger();
     EXPECT_TRUE(inspected);

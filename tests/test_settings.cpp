@@ -306,6 +306,20 @@ TEST_F(SettingsTest, SaveWritesWindows1250WithCrLf)
     EXPECT_EQ(ReadSettingsFile(), expected);
 }
 
+// A character that Windows-1250 has no code for becomes one '?' in the file;
+// the rest of its value is written as it was.
+TEST_F(SettingsTest, ACharacterWithoutACodeSpoilsOnlyItself)
+{
+    TData data;
+    data.InterfaceType = LanRz2639;
+    data.IpAddress = QString::fromUtf8("ñ10.0.ñ.7ž");
+    ASSERT_TRUE(SaveSettings(&data));
+    EXPECT_TRUE(ReadSettingsFile().contains("\r\nIP adresa=?10.0.?.7\x9E\r\n"));
+    TData back;
+    ASSERT_TRUE(LoadSettings(&back));
+    EXPECT_EQ(back.IpAddress, QString::fromUtf8("?10.0.?.7ž"));
+}
+
 struct SaveCase {
     std::uint8_t type;
     QStringList present; // "section/key=value" lines that must be in the file

@@ -21,7 +21,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -604,10 +603,6 @@ TEST_F(FrameTest, CloseDuringASequenceWaitsForItsEnd)
     const std::vector<std::pair<const char*, std::function<void(QDialog&)>>> closes = {
         {"Cancel", [](QDialog& d) { ButtonOf(&d, "Button4")->click(); }},
         {"close box", [](QDialog& d) { d.close(); }},
-        {"Escape", [](QDialog& d) {
-             QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-             QCoreApplication::sendEvent(&d, &key);
-         }},
     };
     TData& data = Link();
     for (const auto& [name, requestClose] : closes) {

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Shared by run.sh and test.sh: install the Debian packages the build needs
-# when they are missing, then configure and build into build/.
+# when they are missing, then configure and build into build/: the targets
+# named as arguments, or everything without any.
+#
+# In CI (CI=true) a compiler warning fails the build; elsewhere it does not,
+# so that a newer compiler's new warning never stops a user's ./run.sh.
 set -euo pipefail
 
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev fonts-dejavu-extra)
@@ -19,5 +23,14 @@ fi
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${RZ_BUILD_DIR:-$ROOT/build}"
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" --parallel "$(nproc)"
+WARNINGS_AS_ERRORS=OFF
+if [ "${CI:-}" = true ]; then
+  WARNINGS_AS_ERRORS=ON
+fi
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR="$WARNINGS_AS_ERRORS" >/dev/null
+if [ $# -gt 0 ]; then
+  cmake --build "$BUILD" --parallel "$(nproc)" --target "$@"
+else
+  cmake --build "$BUILD" --parallel "$(nproc)"
+fi

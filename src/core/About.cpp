@@ -36,38 +36,38 @@ QPixmap modulePicture()
 
 } // namespace
 
-TFormOProgramu::TFormOProgramu(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TFormOProgramu>())
+TFormOProgramu::TFormOProgramu(QWidget* owner) : MenuWindow(owner), ui_(std::make_unique<Ui::TFormOProgramu>())
 {
-    ui->setupUi(this);
+    ui_->setupUi(this);
 
-    QPalette panel = ui->Panel1->palette();
+    QPalette panel = ui_->Panel1->palette();
     panel.setColor(QPalette::Window, Qt::white);
-    ui->Panel1->setPalette(panel);
-    ui->Image1->setPixmap(modulePicture());
+    ui_->Panel1->setPalette(panel);
+    ui_->Image1->setPixmap(modulePicture());
 
-    QPalette link = ui->Label5->palette();
+    QPalette link = ui_->Label5->palette();
     link.setColor(QPalette::WindowText, Qt::blue);
-    ui->Label5->setPalette(link);
-    ui->Label5->installEventFilter(this);
+    ui_->Label5->setPalette(link);
+    ui_->Label5->installEventFilter(this);
 
-    connect(ui->Button1, &QPushButton::clicked, this, &TFormOProgramu::Button1Click);
+    connect(ui_->Button1, &QPushButton::clicked, this, &TFormOProgramu::Button1Click);
     FormCreate();
 }
 
 TFormOProgramu::~TFormOProgramu() = default;
 
-void TFormOProgramu::FormCreate() { ui->Label2->setText(ui->Label2->text() + Version); }
+void TFormOProgramu::FormCreate() { ui_->Label2->setText(ui_->Label2->text() + Version); }
 
-void TFormOProgramu::Label5Click() { platform::OpenWebPage(ui->Label5->text()); }
+void TFormOProgramu::Label5Click() { platform::OpenWebPage(ui_->Label5->text()); }
 
 void TFormOProgramu::Button1Click() { accept(); }
 
 bool TFormOProgramu::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui->Label5 && event->type() == QEvent::MouseButtonRelease
+    if (watched == ui_->Label5 && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         Label5Click();
         return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return MenuWindow::eventFilter(watched, event);
 }

@@ -1,14 +1,16 @@
 #pragma once
-// The About box: program name, version, maker and the maker's web page.
+// The About box: program name, version, maker and the maker's web page. It
+// gets no shared record.
 
-#include <QDialog>
+#include "core/MenuWindow.h"
+
 #include <memory>
 
 namespace Ui {
 class TFormOProgramu;
 }
 
-class TFormOProgramu : public QDialog {
+class TFormOProgramu : public MenuWindow {
     Q_OBJECT
 
 public:
@@ -25,5 +27,5 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::unique_ptr<Ui::TFormOProgramu> ui;
+    std::unique_ptr<Ui::TFormOProgramu> ui_;
 };

@@ -59,10 +59,10 @@ void TForm1::SetDataAllocator(std::function<TData*()> allocator)
     dataAllocator() = std::move(allocator);
 }
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>())
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>())
 {
-    ui->setupUi(this);
-    panels_ = AddStatusPanels(ui->StatusBar1, {{QStringLiteral(" Modul"), 140},
+    ui_->setupUi(this);
+    panels_ = AddStatusPanels(ui_->StatusBar1, {{QStringLiteral(" Modul"), 140},
                                                {QStringLiteral(" Adresa"), 80},
                                                {QStringLiteral(" Rychlost"), 120},
                                                {QString(), 50}});
@@ -86,28 +86,28 @@ QLabel* TForm1::StatusPanel(int index) const
 void TForm1::ConnectWindowCommands()
 {
     const std::pair<QAction*, void (TForm1::*)()> commands[] = {
-        {ui->Pipojen1, &TForm1::Pipojen1Click},
-        {ui->AdresaRychlost1, &TForm1::AdresaRychlost1Click},
-        {ui->NastavAIN1, &TForm1::NastavAIN1Click},
-        {ui->Pepoetanalogovchvstup1, &TForm1::Pepoetanalogovchvstup1Click},
-        {ui->NastavDIO1, &TForm1::NastavDIO1Click},
-        {ui->Reimdigitlnchvstup1, &TForm1::Reimdigitlnchvstup1Click},
-        {ui->Digitlnvstupy1, &TForm1::Digitlnvstupy1Click},
-        {ui->Kompartory1, &TForm1::Kompartory1Click},
-        {ui->Kalibracevstup1, &TForm1::Kalibracevstup1Click},
-        {ui->Kalibraceinternhoteplomru1, &TForm1::Kalibraceinternhoteplomru1Click},
-        {ui->Kompenzaceteplotysvorek1, &TForm1::Kompenzaceteplotysvorek1Click},
-        {ui->Restartmodulu1, &TForm1::Restartmodulu1Click},
-        {ui->Analogovvstupyservis1, &TForm1::Analogovvstupyservis1Click},
-        {ui->OkamAIN2, &TForm1::OkamAIN2Click},
-        {ui->OkamCNT, &TForm1::OkamCNTClick},
-        {ui->Kompartory2, &TForm1::Kompartory2Click},
-        {ui->OkamDIN2, &TForm1::OkamDIN2Click},
-        {ui->OkamDOUT1, &TForm1::OkamDOUT1Click},
-        {ui->Statusregistr1, &TForm1::Statusregistr1Click},
-        {ui->Konec2, &TForm1::Konec2Click},
-        {ui->Oprogramu1, &TForm1::Oprogramu1Click},
-        {ui->Npovda2, &TForm1::Npovda2Click},
+        {ui_->Pipojen1, &TForm1::Pipojen1Click},
+        {ui_->AdresaRychlost1, &TForm1::AdresaRychlost1Click},
+        {ui_->NastavAIN1, &TForm1::NastavAIN1Click},
+        {ui_->Pepoetanalogovchvstup1, &TForm1::Pepoetanalogovchvstup1Click},
+        {ui_->NastavDIO1, &TForm1::NastavDIO1Click},
+        {ui_->Reimdigitlnchvstup1, &TForm1::Reimdigitlnchvstup1Click},
+        {ui_->Digitlnvstupy1, &TForm1::Digitlnvstupy1Click},
+        {ui_->Kompartory1, &TForm1::Kompartory1Click},
+        {ui_->Kalibracevstup1, &TForm1::Kalibracevstup1Click},
+        {ui_->Kalibraceinternhoteplomru1, &TForm1::Kalibraceinternhoteplomru1Click},
+        {ui_->Kompenzaceteplotysvorek1, &TForm1::Kompenzaceteplotysvorek1Click},
+        {ui_->Restartmodulu1, &TForm1::Restartmodulu1Click},
+        {ui_->Analogovvstupyservis1, &TForm1::Analogovvstupyservis1Click},
+        {ui_->OkamAIN2, &TForm1::OkamAIN2Click},
+        {ui_->OkamCNT, &TForm1::OkamCNTClick},
+        {ui_->Kompartory2, &TForm1::Kompartory2Click},
+        {ui_->OkamDIN2, &TForm1::OkamDIN2Click},
+        {ui_->OkamDOUT1, &TForm1::OkamDOUT1Click},
+        {ui_->Statusregistr1, &TForm1::Statusregistr1Click},
+        {ui_->Konec2, &TForm1::Konec2Click},
+        {ui_->Oprogramu1, &TForm1::Oprogramu1Click},
+        {ui_->Npovda2, &TForm1::Npovda2Click},
     };
     for (const auto& [action, handler] : commands)
         connect(action, &QAction::triggered, this, handler);
@@ -135,11 +135,11 @@ void TForm1::RightJustifyHelpMenu()
 {
     // "Nápověda" stays an item of the menu bar itself, so that the keyboard
     // reaches it like every other item, and stands alone at the right edge.
-    QMenuBar* bar = ui->MainMenu1;
+    QMenuBar* bar = ui_->MainMenu1;
     auto* style = new RightJustifyingStyle(QApplication::style()->name());
     style->setParent(bar);
     bar->setStyle(style);
-    bar->insertSeparator(ui->Npovda1->menuAction());
+    bar->insertSeparator(ui_->Npovda1->menuAction());
 }
 
 void TForm1::FormCreate()

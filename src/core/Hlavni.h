@@ -78,7 +78,7 @@ private:
     // a window registered for the menu item.
     void OpenWindow(const QString& menuItem);
 
-    std::unique_ptr<Ui::TForm1> ui;
+    std::unique_ptr<Ui::TForm1> ui_;
     QList<QLabel*> panels_;
 };
 

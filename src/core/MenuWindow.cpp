@@ -1,5 +1,6 @@
 #include "core/MenuWindow.h"
 
+#include <QKeyEvent>
 #include <QShowEvent>
 
 MenuWindow::MenuWindow(QWidget* owner) : QDialog(owner) {}
@@ -23,4 +24,14 @@ void MenuWindow::showEvent(QShowEvent* event)
     // changed is centred on the owner again.
     if (size() != placed)
         adjustPosition(parentWidget());
+}
+
+void MenuWindow::keyPressEvent(QKeyEvent* event)
+{
+    // A dialog would reject itself on Escape: taken here, it does nothing.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

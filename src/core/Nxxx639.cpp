@@ -4,6 +4,7 @@
 #include "rz_driver.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -58,15 +59,25 @@ Fn EntryFor(std::uint8_t type, Entry entry)
     return reinterpret_cast<Fn>(layer.entries[entry]);
 }
 
-bool ResolveEntries(platform::LibHandle library, std::uint8_t type, void* (&entries)[EntryCount])
+bool ResolveEntries(platform::LibHandle library, std::uint8_t type, void* (&entries)[EntryCount],
+                    std::string& error)
 {
     for (int e = 0; e < EntryCount; ++e) {
         const std::string name = std::string(DriverLibraries[type].baseName) + EntrySuffixes[e];
-        entries[e] = platform::ResolveSymbol(library, name.c_str());
+        entries[e] = platform::ResolveSymbol(library, name.c_str(), &error);
         if (entries[e] == nullptr)
             return false;
     }
     return true;
+}
+
+// The window shows only the program's text for a refused library; why the
+// loader refused it goes to standard error, for whoever installs the drivers.
+std::int32_t Refused(std::uint8_t type, std::int32_t code, const std::string& why)
+{
+    const QByteArray line = (DriverText(type, code) + QStringLiteral(": ") + QString::fromLocal8Bit(why)).toLocal8Bit();
+    std::fprintf(stderr, "%s\n", line.constData());
+    return code;
 }
 
 std::int32_t CallInit(std::uint8_t type, std::int32_t& handle, const InitParamBlock& params,
@@ -122,14 +133,15 @@ std::int32_t DrvInit(std::uint8_t interfaceType, std::int32_t& handle, const Ini
     if (interfaceType >= InterfaceTypeCount)
         return StatusNoDriver;
 
-    platform::LibHandle library = platform::LoadLibraryByName(DriverLibraries[interfaceType].fileName);
+    std::string why;
+    platform::LibHandle library = platform::LoadLibraryByName(DriverLibraries[interfaceType].fileName, &why);
     if (library == nullptr)
-        return StatusLoadFailedBase + interfaceType;
+        return Refused(interfaceType, StatusLoadFailedBase + interfaceType, why);
 
     void* entries[EntryCount] = {};
-    if (!ResolveEntries(library, interfaceType, entries)) {
+    if (!ResolveEntries(library, interfaceType, entries, why)) {
         platform::UnloadLibrary(library);
-        return StatusEntryMissingBase + interfaceType;
+        return Refused(interfaceType, StatusEntryMissingBase + interfaceType, why);
     }
     layer.library = library;
     layer.type = interfaceType;

@@ -7,7 +7,6 @@
 #include "rz_driver.h"
 #include "ui_Pripojeni.h"
 
-#include <QShowEvent>
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -126,52 +125,44 @@ constexpr std::array<InterfaceRows, InterfaceTypeCount> RowsOfType = {{
 // ---------------------------------------------------------------------------
 
 TFormPripojeni::TFormPripojeni(QWidget* owner)
-    : QDialog(owner), ui(std::make_unique<Ui::TFormPripojeni>())
+    : MenuWindow(owner), ui_(std::make_unique<Ui::TFormPripojeni>())
 {
-    ui->setupUi(this);
+    ui_->setupUi(this);
     // A dialog border with the system menu and a minimise button; not resizable.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
 
     // The status line: a white sunken panel, text on the left.
-    QPalette palette = ui->Panel1->palette();
+    QPalette palette = ui_->Panel1->palette();
     palette.setColor(QPalette::Window, Qt::white);
     palette.setColor(QPalette::WindowText, Qt::black);
-    ui->Panel1->setPalette(palette);
-    ui->Panel1->setAutoFillBackground(true);
+    ui_->Panel1->setPalette(palette);
+    ui_->Panel1->setAutoFillBackground(true);
 
     // Only the operator's choice fires the change handler.
-    connect(ui->ComboBox2, &QComboBox::activated, this, &TFormPripojeni::ComboBox2Change);
-    connect(ui->Button1, &QPushButton::clicked, this, &TFormPripojeni::Button1Click);
-    connect(ui->Button2, &QPushButton::clicked, this, &TFormPripojeni::Button2Click);
+    connect(ui_->ComboBox2, &QComboBox::activated, this, &TFormPripojeni::ComboBox2Change);
+    connect(ui_->Button1, &QPushButton::clicked, this, &TFormPripojeni::Button1Click);
+    connect(ui_->Button2, &QPushButton::clicked, this, &TFormPripojeni::Button2Click);
 }
 
 TFormPripojeni::~TFormPripojeni() = default;
 
-void TFormPripojeni::showEvent(QShowEvent* event)
-{
-    // Restoring a minimised dialog is no new show.
-    if (!event->spontaneous())
-        FormShow();
-    QDialog::showEvent(event);
-}
-
 void TFormPripojeni::ShowText(const QString& text)
 {
-    ShowStatus(ui->Panel1, text);
+    ShowStatus(ui_->Panel1, text);
 }
 
 void TFormPripojeni::FormShow()
 {
     if (Data == nullptr)
         return;
-    ui->Edit1->setText(QString::number(Data->Address));
-    ui->ComboBox1->setCurrentIndex(IndexFromSpeed(Data->Speed));
+    ui_->Edit1->setText(QString::number(Data->Address));
+    ui_->ComboBox1->setCurrentIndex(IndexFromSpeed(Data->Speed));
     Data->InterfaceType &= 7;
-    ui->ComboBox2->setCurrentIndex(Data->InterfaceType);
-    ui->ComboBox3->setCurrentIndex(Data->ParityIndex);
-    ui->ComboBox4->setCurrentIndex(Data->EuartChannel);
+    ui_->ComboBox2->setCurrentIndex(Data->InterfaceType);
+    ui_->ComboBox3->setCurrentIndex(Data->ParityIndex);
+    ui_->ComboBox4->setCurrentIndex(Data->EuartChannel);
     ShowRowControls(Data->InterfaceType);
     ShowText(Data->StatusText);
 }
@@ -182,13 +173,13 @@ void TFormPripojeni::ComboBox2Change(int index)
         return;
     ShowRowControls(index);
     if (index == Pci2647U)
-        ui->ComboBox4->setCurrentIndex(Data->EuartChannel);
+        ui_->ComboBox4->setCurrentIndex(Data->EuartChannel);
 }
 
 void TFormPripojeni::ShowRowControls(int interfaceType)
 {
-    QLabel* const captions[] = {ui->Label3, ui->Label6, ui->Label7};
-    QWidget* const controls[] = {ui->Edit2, ui->Edit3, ui->Edit4, ui->ComboBox3, ui->ComboBox4};
+    QLabel* const captions[] = {ui_->Label3, ui_->Label6, ui_->Label7};
+    QWidget* const controls[] = {ui_->Edit2, ui_->Edit3, ui_->Edit4, ui_->ComboBox3, ui_->ComboBox4};
     for (QLabel* label : captions)
         label->hide();
     for (QWidget* control : controls)
@@ -206,30 +197,30 @@ void TFormPripojeni::ShowRowControls(int interfaceType)
         captions[i]->show();
         switch (row.Value) {
         case RowValue::ComPort:
-            ui->Edit2->setText(QString::number(Data->ComPort));
-            ui->Edit2->show();
+            ui_->Edit2->setText(QString::number(Data->ComPort));
+            ui_->Edit2->show();
             break;
         case RowValue::IsaBase:
-            ui->Edit2->setText(IsaBaseText(Data->IsaBaseAddress));
-            ui->Edit2->show();
+            ui_->Edit2->setText(IsaBaseText(Data->IsaBaseAddress));
+            ui_->Edit2->show();
             break;
         case RowValue::IpAddress:
-            ui->Edit2->setText(Data->IpAddress);
-            ui->Edit2->show();
+            ui_->Edit2->setText(Data->IpAddress);
+            ui_->Edit2->show();
             break;
         case RowValue::Euart:
-            ui->ComboBox4->show();
+            ui_->ComboBox4->show();
             break;
         case RowValue::UdpPort:
-            ui->Edit3->setText(QString::number(Data->UdpPort));
-            ui->Edit3->show();
+            ui_->Edit3->setText(QString::number(Data->UdpPort));
+            ui_->Edit3->show();
             break;
         case RowValue::Parity:
-            ui->ComboBox3->show();
+            ui_->ComboBox3->show();
             break;
         case RowValue::UdpTimeout:
-            ui->Edit4->setText(QString::number(Data->UdpTimeout));
-            ui->Edit4->show();
+            ui_->Edit4->setText(QString::number(Data->UdpTimeout));
+            ui_->Edit4->show();
             break;
         case RowValue::None:
             break;
@@ -254,9 +245,9 @@ void TFormPripojeni::Button1Click()
     ShowText(QStringLiteral("Probíhá inicializace připojení"));
 
     const std::uint8_t busAddress = TakeBusAddress();
-    const int speedIndex = ui->ComboBox1->currentIndex();
-    const int interfaceType = ui->ComboBox2->currentIndex();
-    const int parityIndex = ui->ComboBox3->currentIndex();
+    const int speedIndex = ui_->ComboBox1->currentIndex();
+    const int interfaceType = ui_->ComboBox2->currentIndex();
+    const int parityIndex = ui_->ComboBox3->currentIndex();
 
     // A list with nothing chosen gives a type outside 0..6, refused below.
     Data->InterfaceType = static_cast<std::uint8_t>(interfaceType);
@@ -322,9 +313,9 @@ void TFormPripojeni::CloseOpenLink()
 
 std::uint8_t TFormPripojeni::TakeBusAddress()
 {
-    const std::int32_t value = platform::ParseInt32(ui->Edit1->text()).value_or(0);
+    const std::int32_t value = platform::ParseInt32(ui_->Edit1->text()).value_or(0);
     const auto address = static_cast<std::uint8_t>(value & 0xFF);
-    ui->Edit1->setText(QString::number(address));
+    ui_->Edit1->setText(QString::number(address));
     return address;
 }
 
@@ -343,7 +334,7 @@ bool TFormPripojeni::TakeInterfaceParameters(int interfaceType, QByteArray& ipTe
     case LanRz2639:
         return TakeLanParameters(ipText);
     case Pci2647U: {
-        const int channel = ui->ComboBox4->currentIndex();
+        const int channel = ui_->ComboBox4->currentIndex();
         Data->EuartChannel = channel;
         Data->InitParams[3] = channel;
         return true;
@@ -356,10 +347,10 @@ bool TFormPripojeni::TakeInterfaceParameters(int interfaceType, QByteArray& ipTe
 
 bool TFormPripojeni::TakeComPort()
 {
-    const std::int32_t value = platform::ParseInt32(ui->Edit2->text()).value_or(DefaultComPort);
+    const std::int32_t value = platform::ParseInt32(ui_->Edit2->text()).value_or(DefaultComPort);
     // Modulo 65536 as a 16-bit port number: -1 becomes 65535.
     const auto port = static_cast<std::uint16_t>(value);
-    ui->Edit2->setText(QString::number(port));
+    ui_->Edit2->setText(QString::number(port));
     Data->ComPort = static_cast<std::uint8_t>(port & 0xFF);
     Data->InitParams[0] = port;
     return true;
@@ -368,31 +359,31 @@ bool TFormPripojeni::TakeComPort()
 void TFormPripojeni::TakeIsaBase()
 {
     // Four characters: three hexadecimal digits and the "h" that the edit shows.
-    const QString text = ui->Edit2->text();
+    const QString text = ui_->Edit2->text();
     std::uint16_t base = DefaultIsaBase;
     if (text.size() == 4)
         base = HexDigits(QStringView(text).left(3)).value_or(DefaultIsaBase);
-    ui->Edit2->setText(IsaBaseText(base));
+    ui_->Edit2->setText(IsaBaseText(base));
     Data->IsaBaseAddress = base;
     Data->InitParams[0] = base;
 }
 
 bool TFormPripojeni::TakeLanParameters(QByteArray& ipText)
 {
-    if (ui->Edit2->text().isEmpty()) {
+    if (ui_->Edit2->text().isEmpty()) {
         ShowText(QStringLiteral("Neplatná IP adresa"));
         return false;
     }
-    Data->IpAddress = ui->Edit2->text();
+    Data->IpAddress = ui_->Edit2->text();
 
-    const auto port = platform::ParseInt32(ui->Edit3->text());
+    const auto port = platform::ParseInt32(ui_->Edit3->text());
     if (!port || *port < 0 || *port > 65535) {
         ShowText(QStringLiteral("Neplatný UDP port"));
         return false;
     }
     Data->UdpPort = *port;
 
-    const auto timeout = platform::ParseInt32(ui->Edit4->text());
+    const auto timeout = platform::ParseInt32(ui_->Edit4->text());
     if (!timeout || *timeout < 0 || *timeout > 65535) {
         ShowText(QStringLiteral("Neplatný UDP timeout"));
         return false;

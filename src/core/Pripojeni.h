@@ -4,15 +4,14 @@
 // after a failed attempt no link is open.
 
 #include "core/Dekl.h"
+#include "core/MenuWindow.h"
 
 #include <QByteArray>
-#include <QDialog>
 #include <QString>
 #include <cstdint>
 #include <memory>
 
 class QLabel;
-class QShowEvent;
 class QWidget;
 
 namespace Ui {
@@ -33,25 +32,22 @@ std::int32_t ParityCode(std::int32_t parityIndex);
 
 // ---------------------------------------------------------------------------
 
-class TFormPripojeni : public QDialog {
+// Its sequence processes no window messages, so no close can come in between.
+class TFormPripojeni : public MenuWindow {
     Q_OBJECT
 
 public:
     explicit TFormPripojeni(QWidget* owner = nullptr);
     ~TFormPripojeni() override;
 
-    TData* Data = nullptr;
+    void FormShow() override;
 
 public slots:
-    void FormShow();
     // The operator chose another interface: its row controls, filled from TData.
     void ComboBox2Change(int index);
     // The connect sequence.
     void Button1Click();
     void Button2Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void ShowRowControls(int interfaceType);
@@ -67,5 +63,5 @@ private:
     void AbandonLink(std::int32_t& handle);
     void ShowText(const QString& text);
 
-    std::unique_ptr<Ui::TFormPripojeni> ui;
+    std::unique_ptr<Ui::TFormPripojeni> ui_;
 };

@@ -6,8 +6,6 @@
 #include <QResizeEvent>
 #include <QWidget>
 
-#include <optional>
-
 namespace {
 
 std::function<void(QLabel*, const QString&)>& observer()
@@ -48,7 +46,7 @@ public:
     {
         if (painted_.contains(panel))
             return;
-        painted_.insert(panel, std::nullopt);
+        painted_.insert(panel, Painted{});
         panel->installEventFilter(this);
         connect(panel, &QObject::destroyed, this, [this](QObject* gone) { painted_.remove(gone); });
     }
@@ -57,20 +55,25 @@ public:
     bool Shows(QLabel* panel, const QString& text)
     {
         Watch(panel);
-        const std::optional<QString>& painted = painted_[panel];
-        return painted.has_value() && *painted == text;
+        const Painted& painted = painted_[panel];
+        return painted.Done && painted.Text == text;
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
-            painted_[watched] = static_cast<QLabel*>(watched)->text();
+            painted_[watched] = Painted{true, static_cast<QLabel*>(watched)->text()};
         return false;
     }
 
 private:
-    QHash<const QObject*, std::optional<QString>> painted_; // nothing yet before its first paint
+    // The text of a panel's last paint; none yet before its first paint.
+    struct Painted {
+        bool Done = false;
+        QString Text;
+    };
+    QHash<const QObject*, Painted> painted_;
 };
 
 PaintedTexts& paintedTexts()

@@ -1,9 +1,10 @@
 #include "platform/Codepage.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace platform {
 
@@ -29,6 +30,40 @@ const std::array<QChar, 256>& DecodeTable()
     return table;
 }
 
+// The same data the other way round: each character of the code page with its
+// code, sorted by character. Encoding through the table keeps no state, so a
+// character without a code affects nothing after it.
+using EncodeEntry = std::pair<char16_t, std::uint8_t>;
+
+const std::array<EncodeEntry, 256>& EncodeTable()
+{
+    static const std::array<EncodeEntry, 256> table = [] {
+        const std::array<QChar, 256>& decode = DecodeTable();
+        std::array<EncodeEntry, 256> t{};
+        for (std::size_t code = 0; code < decode.size(); ++code)
+            t[code] = {decode[code].unicode(), static_cast<std::uint8_t>(code)};
+        // Sorted by character; of two codes for one character the lower stays first.
+        std::stable_sort(t.begin(), t.end(), [](const EncodeEntry& a, const EncodeEntry& b) { return a.first < b.first; });
+        return t;
+    }();
+    return table;
+}
+
+constexpr char NoCode = '?';
+
+// The code of one character; NoCode when it has none. The replacement
+// character stands for a code the decoder could not read and has no code.
+char Encode(QChar character)
+{
+    const char16_t u = character.unicode();
+    if (u == QChar::ReplacementCharacter)
+        return NoCode;
+    const std::array<EncodeEntry, 256>& table = EncodeTable();
+    const auto it = std::lower_bound(table.begin(), table.end(), u,
+                                     [](const EncodeEntry& entry, char16_t c) { return entry.first < c; });
+    return it != table.end() && it->first == u ? static_cast<char>(it->second) : NoCode;
+}
+
 } // namespace
 
 QString FromCp1250(const QByteArray& bytes)
@@ -42,35 +77,26 @@ QString FromCp1250(const QByteArray& bytes)
 
 QByteArray ToCp1250(const QString& text)
 {
-    QStringEncoder encoder("windows-1250", QStringEncoder::Flag::Default);
-    if (!encoder.isValid())
-        return text.toLatin1();
     QByteArray out;
     out.reserve(text.size());
-    // One character at a time, so that a character without a code becomes a
-    // single '?' and the rest of the text stays as it was.
-    for (QChar c : text) {
-        QByteArray one = encoder.encode(QString(c));
-        if (encoder.hasError() || one.size() != 1) {
-            encoder.resetState();
-            out.append('?');
-        } else {
-            out.append(one);
-        }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        // A character outside the first plane is two units and one '?'.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        out.append(Encode(c));
     }
     return out;
 }
 
 QChar CharFromCp1250(std::uint8_t code)
 {
-    const QString s = FromCp1250(QByteArray(1, static_cast<char>(code)));
-    return s.isEmpty() ? QChar(u'?') : s.at(0);
+    return DecodeTable()[code];
 }
 
 std::uint8_t CharToCp1250(QChar character)
 {
-    const QByteArray b = ToCp1250(QString(character));
-    return b.isEmpty() ? std::uint8_t('?') : static_cast<std::uint8_t>(b.at(0));
+    return static_cast<std::uint8_t>(Encode(character));
 }
 
 } // namespace platform

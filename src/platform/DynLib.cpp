@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <string>
 
 namespace platform {
 namespace {
@@ -26,31 +25,62 @@ std::string programFolder()
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The loader's message for the call that just failed.
+std::string loaderError()
+{
+    const char* message = dlerror();
+    return message != nullptr ? std::string(message) : std::string("neznámá chyba zavaděče");
+}
+
+LibHandle open(const char* path, std::string* error)
+{
+    dlerror();
+    LibHandle library = dlopen(path, OpenMode);
+    if (library == nullptr && error != nullptr)
+        *error = loaderError();
+    return library;
+}
+
 } // namespace
 
-LibHandle LoadLibraryByName(const char* fileName)
+LibHandle LoadLibraryByName(const char* fileName, std::string* error)
 {
-    if (fileName == nullptr || *fileName == '\0')
+    if (fileName == nullptr || *fileName == '\0') {
+        if (error != nullptr)
+            *error = "prázdný název knihovny";
         return nullptr;
+    }
     if (std::strchr(fileName, '/') != nullptr)
-        return dlopen(fileName, OpenMode);
+        return open(fileName, error);
     // The system would put LD_LIBRARY_PATH before the program's RUNPATH, so
     // the program's folder is looked at here first.
     const std::string folder = programFolder();
     if (!folder.empty()) {
         const std::string beside = folder + fileName;
         if (access(beside.c_str(), F_OK) == 0)
-            return dlopen(beside.c_str(), OpenMode);
+            return open(beside.c_str(), error);
     }
-    return dlopen(fileName, OpenMode);
+    LibHandle library = open(fileName, error);
+    // A file found nowhere: the loader names the bare file alone, so say where
+    // it was looked for. A file it found and refused it names by its path.
+    if (library == nullptr && error != nullptr && error->rfind(std::string(fileName) + ":", 0) == 0)
+        *error += " (hledáno v " + (folder.empty() ? std::string() : folder + ", ")
+                  + "LD_LIBRARY_PATH a systémových složkách knihoven)";
+    return library;
 }
 
-void* ResolveSymbol(LibHandle library, const char* name)
+void* ResolveSymbol(LibHandle library, const char* name, std::string* error)
 {
-    if (library == nullptr || name == nullptr)
+    if (library == nullptr || name == nullptr) {
+        if (error != nullptr)
+            *error = "žádná knihovna nebo žádný název";
         return nullptr;
+    }
     dlerror();
-    return dlsym(library, name);
+    void* symbol = dlsym(library, name);
+    if (symbol == nullptr && error != nullptr)
+        *error = loaderError();
+    return symbol;
 }
 
 void UnloadLibrary(LibHandle library)

@@ -18,8 +18,12 @@ inline constexpr SerialHandle InvalidSerialHandle = -1;
 
 // Opens an existing device for reading and writing. A device that this or any
 // other program holds open through this call cannot be opened a second time:
-// the device is locked as well as marked exclusive, because the exclusive mark
-// does not stop a program running as root.
+// the device is locked (flock) as well as marked exclusive, because the
+// exclusive mark does not stop a program running as root. Beside that, the
+// lock file LCK..<device> in /run/lock (RZ_LOCK_DIR names another folder),
+// which terminal programs and Qt's serial port module honour, is taken while
+// the port is open and honoured: a device whose lock file names a live
+// process is held; one left by a process that is gone is taken over.
 //
 // Then the line: baudRate, 8 data bits, no parity, 1 stop bit; binary, with no
 // character processing of any kind (no echo, no line editing, no CR or LF
@@ -39,7 +43,7 @@ int WriteSerialPort(SerialHandle port, const QByteArray& bytes, int timeoutMs);
 // nothing has arrived, and also when the read fails or the port vanished.
 int ReadSerialPort(SerialHandle port, char* buffer, int size);
 
-// Closes the port and releases it for the next open.
+// Closes the port, removes its lock file and releases it for the next open.
 void CloseSerialPort(SerialHandle port);
 
 // Tests watch what every write put on the line (a simulated instrument on a

@@ -9,7 +9,7 @@
 #include <QStatusBar>
 
 TFormRestartModulu::TFormRestartModulu(QWidget* owner)
-    : QDialog(owner), ui_(std::make_unique<Ui::TFormRestartModulu>())
+    : MenuWindow(owner), ui_(std::make_unique<Ui::TFormRestartModulu>())
 {
     ui_->setupUi(this);
     // Enter must not restart the module behind the operator's back.

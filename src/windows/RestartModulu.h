@@ -2,9 +2,8 @@
 // The module restart dialog: one restart request on the open link. The link
 // stays recorded as open; the program does not connect again by itself.
 
-#include "core/Dekl.h"
+#include "core/MenuWindow.h"
 
-#include <QDialog>
 #include <memory>
 
 class QLabel;
@@ -13,7 +12,8 @@ namespace Ui {
 class TFormRestartModulu;
 }
 
-class TFormRestartModulu : public QDialog {
+// No show handler; its one request processes no window messages.
+class TFormRestartModulu : public MenuWindow {
     Q_OBJECT
 
 public:
@@ -27,8 +27,6 @@ public:
     QString StatusText() const;
 
     static inline const QString RestartedText = QStringLiteral(" Modul restartován.");
-
-    TData* Data = nullptr;
 
 private:
     std::unique_ptr<Ui::TFormRestartModulu> ui_;
