@@ -35,7 +35,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -282,13 +281,8 @@ TEST_F(RangeCalibrationTest, LongMemoLinesWrapAtTheMemosWidth)
     Button(*form, "Button2")->click();
 
     auto* memo = form->findChild<QPlainTextEdit*>("Memo1");
-    const QStringList lines = MemoLines(*form);
-    ASSERT_TRUE(lines.contains(Form::MeasuredValueError));
-    EXPECT_GT(MemoRowsOf(*memo, static_cast<int>(lines.indexOf(Form::ResistorPrompt))), 1);
-    EXPECT_EQ(MemoRowsOf(*memo, 0), 1); // the idle prompt fits
-    EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0); // nothing lies beyond the edge
-    EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    ASSERT_TRUE(MemoLines(*form).contains(Form::MeasuredValueError));
+    ExpectMemoWraps(*memo, Form::ResistorPrompt);
 }
 
 TEST_F(RangeCalibrationTest, TheHiddenMenuItemOpensTheWindowForAWholeVoltageCalibration)

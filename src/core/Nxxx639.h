@@ -62,6 +62,7 @@ struct ModuleRequest {
 namespace Command = rz::Command;
 namespace Register = rz::Register;               // of ReadRegister / WriteRegister
 namespace ServiceRegister = rz::ServiceRegister; // of ReadServiceRegister
+namespace ServiceGroup = rz::ServiceGroup;       // of ReadServiceBlock
 namespace CommParam = rz::CommParam;             // of ReadCommParam / WriteCommParam
 using rz::ConfigBlock;                           // configuration-memory blocks
 using enum rz::ConfigBlock;
@@ -85,7 +86,8 @@ ModuleRequest ReadBlockDWord(std::uint16_t address, std::uint16_t block);
 ModuleRequest WriteBlockWord(std::uint16_t address, std::uint8_t low, std::uint8_t high);
 ModuleRequest ReadCommParam(std::uint8_t parameter);
 ModuleRequest WriteCommParam(std::uint8_t parameter, std::uint8_t value);
-ModuleRequest ReadModuleIdentity(std::uint8_t part); // 0, 1: model characters, 2: firmware
+// part: rz::Sub::ModelCharacters1To4, ModelCharacters5To8 or FirmwareVersion.
+ModuleRequest ReadModuleIdentity(std::uint8_t part);
 ModuleRequest ReadServiceBlock(std::uint8_t group);
 
 // ---------------------------------------------------------------------------

@@ -277,9 +277,11 @@ void TFormPripojeni::Button1Click()
         return;
     }
 
-    QString parts[3];
-    for (std::uint8_t part = 0; part < 3; ++part) {
-        const ModuleReply reply = ModuleExchange(type, handle, busAddress, ReadModuleIdentity(part));
+    constexpr std::uint8_t IdentityParts[] = {rz::Sub::ModelCharacters1To4, rz::Sub::ModelCharacters5To8,
+                                              rz::Sub::FirmwareVersion};
+    QString parts[std::size(IdentityParts)];
+    for (std::size_t part = 0; part < std::size(IdentityParts); ++part) {
+        const ModuleReply reply = ModuleExchange(type, handle, busAddress, ReadModuleIdentity(IdentityParts[part]));
         text = DriverText(type, reply.Status);
         if (!reply.Ok()) {
             ShowText(text);

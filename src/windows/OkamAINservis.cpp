@@ -35,6 +35,8 @@ enum class Shown {
 // Which flag byte of the tick marks a cell as faulty.
 enum class Flags { None, RawCounts, UserResults };
 
+namespace G = ServiceGroup;
+
 // One service group: its four values go down one column, value k to row
 // firstRow + k.
 struct GroupRead {
@@ -48,19 +50,27 @@ struct GroupRead {
 // In the order of the tick, after the two flag bytes and before the internal
 // thermometer. Group 19 is never requested.
 constexpr GroupRead GroupReads[] = {
-    {5, 1, 1, Shown::Count, Flags::RawCounts},    {6, 1, 5, Shown::Count, Flags::RawCounts},
-    {7, 2, 1, Shown::Count, Flags::None},         {8, 2, 5, Shown::Count, Flags::None},
-    {9, 3, 1, Shown::Value, Flags::None},         {10, 3, 5, Shown::Value, Flags::None},
-    {11, 4, 1, Shown::Value, Flags::None},        {12, 4, 5, Shown::Value, Flags::None},
-    {13, 5, 1, Shown::Value, Flags::None},        {14, 5, 5, Shown::Value, Flags::None},
-    {15, 6, 1, Shown::Value, Flags::None},        {16, 6, 5, Shown::Value, Flags::None},
-    {17, 7, 1, Shown::Value, Flags::UserResults}, {18, 7, 5, Shown::Value, Flags::UserResults},
-    {20, 8, 1, Shown::OneDecimal, Flags::None},   {21, 8, 5, Shown::OneDecimal, Flags::None},
-    {2, 9, 1, Shown::Count, Flags::None},         {3, 9, 5, Shown::Count, Flags::None},
+    {G::RawCounts0, 1, 1, Shown::Count, Flags::RawCounts},
+    {G::RawCounts0 + 1, 1, 5, Shown::Count, Flags::RawCounts},
+    {G::CorrectedCounts0, 2, 1, Shown::Count, Flags::None},
+    {G::CorrectedCounts0 + 1, 2, 5, Shown::Count, Flags::None},
+    {G::UncorrectedValues0, 3, 1, Shown::Value, Flags::None},
+    {G::UncorrectedValues0 + 1, 3, 5, Shown::Value, Flags::None},
+    {G::CalibratedValues0, 4, 1, Shown::Value, Flags::None},
+    {G::CalibratedValues0 + 1, 4, 5, Shown::Value, Flags::None},
+    {G::Temperatures0, 5, 1, Shown::Value, Flags::None},
+    {G::Temperatures0 + 1, 5, 5, Shown::Value, Flags::None},
+    {G::Values0, 6, 1, Shown::Value, Flags::None},
+    {G::Values0 + 1, 6, 5, Shown::Value, Flags::None},
+    {G::UserResults0, 7, 1, Shown::Value, Flags::UserResults},
+    {G::UserResults0 + 1, 7, 5, Shown::Value, Flags::UserResults},
+    {G::TerminalTemperatures0, 8, 1, Shown::OneDecimal, Flags::None},
+    {G::TerminalTemperatures0 + 1, 8, 5, Shown::OneDecimal, Flags::None},
+    {G::Ground, 9, 1, Shown::Count, Flags::None},
+    {G::GroundAndReference, 9, 5, Shown::Count, Flags::None},
 };
 
 // Value 0 is the thermometer's count, value 1 its temperature.
-constexpr std::uint8_t ThermometerGroup = 4;
 constexpr int ThermometerCountColumn = 1;
 constexpr int ThermometerValueColumn = 5;
 
@@ -152,7 +162,7 @@ void TFormOkamAINservis::Timer1Timer()
 bool TFormOkamAINservis::ReadThermometer(LiveTick& tick)
 {
     ModuleReply reply;
-    if (!tick.Exchange(ReadServiceBlock(ThermometerGroup), reply))
+    if (!tick.Exchange(ReadServiceBlock(G::Thermometer), reply))
         return false;
     SetCell(ui_->StringGrid1, ThermometerCountColumn, ThermometerRow, Text(ValueOf(reply, 0), Shown::Count));
     SetCell(ui_->StringGrid1, ThermometerValueColumn, ThermometerRow, Text(ValueOf(reply, 1), Shown::Value));

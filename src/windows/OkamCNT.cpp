@@ -126,9 +126,7 @@ bool TFormOkamCNT::PresetStep(LiveTick& tick, int counter)
     const auto v = static_cast<std::uint32_t>(*value);
     ModuleReply reply;
     return tick.Exchange(WriteRegister(static_cast<std::uint8_t>(Register::Counter0 + counter),
-                                       static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                                       static_cast<std::uint8_t>(v >> 16),
-                                       static_cast<std::uint8_t>(v >> 24)),
+                                       ByteOf(v, 0), ByteOf(v, 1), ByteOf(v, 2), ByteOf(v, 3)),
                          reply);
 }
 

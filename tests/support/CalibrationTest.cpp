@@ -1,7 +1,10 @@
 #include "CalibrationTest.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -46,10 +49,27 @@ std::vector<ModuleRequest> ZapisKonstantyRequests(int input, int range, std::uin
     return r;
 }
 
+namespace {
+
+// The rows that line number `line` of the memo takes at the memo's width.
 int MemoRowsOf(QPlainTextEdit& memo, int line)
 {
     const QTextBlock block = memo.document()->findBlockByNumber(line);
     // Lays the block out at the memo's width, if it has not been yet.
     memo.document()->documentLayout()->blockBoundingRect(block);
     return block.layout()->lineCount();
+}
+
+} // namespace
+
+void ExpectMemoWraps(QPlainTextEdit& memo, const QString& longLine)
+{
+    const QStringList lines = memo.toPlainText().split(QLatin1Char('\n'));
+    const auto at = lines.indexOf(longLine);
+    ASSERT_GE(at, 0) << "not in the memo: " << longLine.toStdString();
+    EXPECT_GT(MemoRowsOf(memo, static_cast<int>(at)), 1);
+    EXPECT_EQ(MemoRowsOf(memo, 0), 1); // the idle prompt fits
+    EXPECT_EQ(memo.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(memo.horizontalScrollBar()->maximum(), 0); // nothing lies beyond the edge
+    EXPECT_EQ(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }

@@ -33,5 +33,7 @@ QStringList ClosingLines(const QString& line)
     return {"", line, "", Form::SeparatorLine, "", Form::IdlePrompt};
 }
 
-// The rows that line number `line` of the memo takes at the memo's width.
-int MemoRowsOf(QPlainTextEdit& memo, int line);
+// A calibration window's memo as the operator reads it: longLine, one of its
+// lines, wraps at the memo's width, its first line (the idle prompt) takes one
+// row, nothing lies beyond the right edge and only the vertical scroll bar shows.
+void ExpectMemoWraps(QPlainTextEdit& memo, const QString& longLine);
