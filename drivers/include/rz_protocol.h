@@ -25,6 +25,9 @@ constexpr std::uint8_t LowByte(std::uint16_t word) { return static_cast<std::uin
 constexpr std::uint8_t HighByte(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
 // Byte n of a 32-bit value, n = 0 the least significant.
 constexpr std::uint8_t ByteOf(std::uint32_t value, int n) { return static_cast<std::uint8_t>(value >> (8 * n)); }
+// The 16-bit halves of a 32-bit value, as two words of the configuration memory carry it.
+constexpr std::uint16_t LowWord(std::uint32_t value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
+constexpr std::uint16_t HighWord(std::uint32_t value) { return static_cast<std::uint16_t>(value >> 16); }
 constexpr std::uint16_t WordOf(std::uint8_t low, std::uint8_t high)
 {
     return static_cast<std::uint16_t>(low | high << 8);

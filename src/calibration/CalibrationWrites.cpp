@@ -19,8 +19,7 @@ public:
         reply_ = ModuleExchange(data_.InterfaceType, data_.DriverHandle, data_.Address, request);
         return reply_.Status;
     }
-    // A word: the low 16 bits of value.
-    std::uint8_t Word(std::uint16_t address, std::uint32_t value)
+    std::uint8_t Word(std::uint16_t address, std::uint16_t value)
     {
         return Send(WriteBlockWord(address, LowByte(value), HighByte(value)));
     }
@@ -99,12 +98,12 @@ std::uint8_t ZapisKonstanty(const TData* data, std::uint8_t Input, std::uint8_t 
         return status;
     };
     RZ_TRY(step(w.Send(BeginBlockWrite(block))));
-    RZ_TRY(step(w.Word(a + L::Offset, offset)));
-    RZ_TRY(step(w.Word(a + L::Offset + 2, offset >> 16)));
-    RZ_TRY(step(w.Word(a + L::GainNumerator, GainNumerator)));
-    RZ_TRY(step(w.Word(a + L::GainNumerator + 2, GainNumerator >> 16)));
-    RZ_TRY(step(w.Word(a + L::GainDenominator, denominator)));
-    RZ_TRY(step(w.Word(a + L::GainDenominator + 2, denominator >> 16)));
+    RZ_TRY(step(w.Word(a + L::Offset, LowWord(offset))));
+    RZ_TRY(step(w.Word(a + L::Offset + 2, HighWord(offset))));
+    RZ_TRY(step(w.Word(a + L::GainNumerator, LowWord(GainNumerator))));
+    RZ_TRY(step(w.Word(a + L::GainNumerator + 2, HighWord(GainNumerator))));
+    RZ_TRY(step(w.Word(a + L::GainDenominator, LowWord(denominator))));
+    RZ_TRY(step(w.Word(a + L::GainDenominator + 2, HighWord(denominator))));
     RZ_TRY(step(w.Word(a + L::DecimalsCode, DecimalsCode)));
     // The module takes the ends of all eight calibration blocks, not only of the one written.
     for (int input = 0; input < L::InputCount; ++input)

@@ -457,7 +457,7 @@ StepOutcome TFormKalibrace::AutomaticRun()
         CalibratorSend(CalibratorPort, M141::OutputOff);
 
         const std::optional<CalibrationConstants> constants =
-            VoltageRangeConstants(r, *zero, *gain, M141::AutoRunSetPoints[r].Millivolts);
+            VoltageRangeConstants(r, *zero, *gain, M141::AutoRunMillivolts[r]);
         if (!constants) {
             Memo(MeasuredValueError);
             return StepOutcome::Cancelled;

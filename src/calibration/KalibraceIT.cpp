@@ -20,9 +20,6 @@ struct ConstantWord {
     std::uint16_t value;
 };
 
-std::uint16_t LowWord(std::int32_t v) { return static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) & 0xFFFF); }
-std::uint16_t HighWord(std::int32_t v) { return static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) >> 16); }
-
 } // namespace
 
 TFormKalibraceIT::TFormKalibraceIT(QWidget* owner)
@@ -139,7 +136,7 @@ std::optional<double> TFormKalibraceIT::ReadThermometer(std::uint8_t reg)
         Memo(failure);
         return std::nullopt;
     }
-    return static_cast<double>(reply->B1 + 256u * reply->B2 + 65536u * reply->B3);
+    return static_cast<double>(PackDWord(reply->B1, reply->B2, reply->B3, 0)); // 24 bits
 }
 
 bool TFormKalibraceIT::WriteConstants(const ThermometerConstants& c)

@@ -39,27 +39,16 @@ inline const QString OutputOff = QStringLiteral("OUTP OFF");
 inline QString DcVoltage(const QString& volts) { return QStringLiteral("FUNC DC;:VOLT ") + volts; }
 // 0 V, for the zero reading of the automatic run.
 inline const QString ZeroVolts = DcVoltage(QStringLiteral("0"));
-// What the automatic run applies on each voltage range 0..5: the set point
-// as the command line carries it, in volts, and the same voltage in mV, as
-// the range's constants take it. One table, so that the voltage the
-// calibrator gives and the voltage the constants assume cannot part.
-struct AutoRunSetPoint {
-    const char* Volts;
-    double Millivolts;
-};
-inline constexpr std::array<AutoRunSetPoint, 6> AutoRunSetPoints{{
-    {"0.030", 30},
-    {"0.060", 60},
-    {"0.120", 120},
-    {"0.240", 240},
-    {"0.500", 500},
-    {"1.000", 1000},
-}};
-// The command lines of those set points.
+// The voltage the automatic run applies on each voltage range 0..5, in mV, as
+// the range's constants take it; the calibrator's set point is made from the
+// same number, so that the voltage it gives and the voltage the constants
+// assume cannot part.
+inline constexpr std::array<int, 6> AutoRunMillivolts{30, 60, 120, 240, 500, 1000};
+// The command lines of those set points, in volts with three decimals ("0.030").
 inline const std::array<QString, 6> RangeSetPoints = [] {
     std::array<QString, 6> lines;
     for (std::size_t r = 0; r < lines.size(); ++r)
-        lines[r] = DcVoltage(QString::fromLatin1(AutoRunSetPoints[r].Volts));
+        lines[r] = DcVoltage(QString::number(AutoRunMillivolts[r] / 1000.0, 'f', 3));
     return lines;
 }();
 } // namespace M141

@@ -146,7 +146,9 @@ std::uint32_t PackDWord(std::uint8_t d1, std::uint8_t d2, std::uint8_t d3, std::
 // word (0 the least significant), as the wire orders them.
 using rz::ByteOf;
 using rz::HighByte;
+using rz::HighWord;
 using rz::LowByte;
+using rz::LowWord;
 
 // Text from word 1 on, at most 99 characters; word 0 stays 0. Always 0.
 int TextToErrorBuf(const QString& text, ErrorTextBuffer& buffer);

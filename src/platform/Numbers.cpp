@@ -13,6 +13,7 @@ namespace {
 struct Magnitude {
     bool negative = false;
     bool hexadecimal = false;
+    bool beyond64Bits = false; // the digits are right, their value too large
     std::uint64_t value = 0;
 };
 
@@ -30,7 +31,8 @@ int DigitValue(QChar c, int base)
 }
 
 // Sign, base and magnitude; nothing when the digits are missing, are no
-// digits of the base, are followed by anything, or overflow 64 bits.
+// digits of the base or are followed by anything. A magnitude beyond 64 bits
+// is marked as such.
 std::optional<Magnitude> ReadMagnitude(QStringView s)
 {
     while (!s.isEmpty() && s.front() == u' ')
@@ -56,8 +58,9 @@ std::optional<Magnitude> ReadMagnitude(QStringView s)
             return std::nullopt;
         const auto d = static_cast<std::uint64_t>(digit);
         if (m.value > (std::numeric_limits<std::uint64_t>::max() - d) / base)
-            return std::nullopt;
-        m.value = m.value * base + d;
+            m.beyond64Bits = true;
+        if (!m.beyond64Bits)
+            m.value = m.value * base + d;
     }
     return m;
 }
@@ -91,7 +94,7 @@ template <class Signed>
 std::optional<Signed> ParseSigned(QStringView text)
 {
     const auto m = ReadMagnitude(text);
-    if (!m)
+    if (!m || m->beyond64Bits)
         return std::nullopt;
     return m->hexadecimal ? HexBits<Signed>(*m) : DecimalValue<Signed>(*m);
 }
@@ -126,8 +129,9 @@ QString WithLocaleSeparators(const QString& text, const QString& separator, Deci
 }
 
 // Converts a text in the locale's notation to a finite real; nothing when the
-// text is no number.
-std::optional<double> ToReal(const QString& text, DecimalSeparators positions)
+// text is no number or one too large for a double, which overflow, when given,
+// tells apart.
+std::optional<double> ToReal(const QString& text, DecimalSeparators positions, Overflow* overflow = nullptr)
 {
     const QLocale locale;
     const QString separator = locale.decimalPoint();
@@ -184,8 +188,11 @@ std::optional<double> ToReal(const QString& text, DecimalSeparators positions)
     // double is as good as 0; one too large is no number the fields can hold.
     if (!ok && value == 0.0)
         return 0.0;
-    if (!ok || !std::isfinite(value))
+    if (!ok || !std::isfinite(value)) {
+        if (overflow != nullptr)
+            *overflow = c.startsWith('-') ? Overflow::Below : Overflow::Above;
         return std::nullopt;
+    }
     return value;
 }
 
@@ -279,61 +286,19 @@ double TruncatedProduct(double x, int factor) { return ExactlyRounded(x, factor,
 // ---------------------------------------------------------------------------
 // Numbers beyond the range of their type.
 
-namespace {
-
-// Sign, optional "$", "0x" or "0X", then digits of the base and nothing else,
-// after leading blanks: the shape ReadMagnitude accepts, whatever the value.
-bool HasWholeNumberShape(QStringView s, bool& negative)
-{
-    while (!s.isEmpty() && s.front() == u' ')
-        s = s.mid(1);
-    negative = false;
-    if (!s.isEmpty() && (s.front() == u'+' || s.front() == u'-')) {
-        negative = s.front() == u'-';
-        s = s.mid(1);
-    }
-    int base = 10;
-    if (s.startsWith(u'$')) {
-        base = 16;
-        s = s.mid(1);
-    } else if (s.startsWith(u"0x") || s.startsWith(u"0X")) {
-        base = 16;
-        s = s.mid(2);
-    }
-    if (s.isEmpty())
-        return false;
-    for (QChar c : s)
-        if (DigitValue(c, base) < 0)
-            return false;
-    return true;
-}
-
-} // namespace
-
 Overflow WholeNumberOverflow(QStringView text)
 {
-    bool negative = false;
-    if (ParseWholeNumber(text) || !HasWholeNumberShape(text, negative))
+    const auto m = ReadMagnitude(text);
+    if (!m || ParseWholeNumber(text))
         return Overflow::None;
-    return negative ? Overflow::Below : Overflow::Above;
+    return m->negative ? Overflow::Below : Overflow::Above;
 }
 
 Overflow RealOverflow(const QString& text, DecimalSeparators positions)
 {
-    if (ParseReal(text, positions))
-        return Overflow::None;
-    // The digits decide the value, never the shape: with every digit 0 the
-    // text reads exactly when it has a number's shape. A number of that shape
-    // that did not read is too large (one too small reads as 0).
-    QString zeroed = text;
-    for (QChar& c : zeroed)
-        if (IsAsciiDigit(c))
-            c = u'0';
-    if (!ParseReal(zeroed, positions))
-        return Overflow::None;
-    const QString s = text.trimmed();
-    const bool negative = !s.isEmpty() && IsMinus(s.front(), QLocale().negativeSign());
-    return negative ? Overflow::Below : Overflow::Above;
+    Overflow overflow = Overflow::None;
+    ToReal(text, positions, &overflow);
+    return overflow;
 }
 
 } // namespace platform

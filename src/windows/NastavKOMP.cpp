@@ -78,7 +78,7 @@ double LimitOf(std::uint8_t low, std::uint8_t high)
     return (low + 256 * high) / static_cast<double>(TenthsPerUnit);
 }
 
-std::uint16_t WordOf(double limit)
+std::uint16_t TenthsOf(double limit)
 {
     return platform::Saturated<std::uint16_t>(platform::RoundedProduct(limit, TenthsPerUnit));
 }
@@ -194,7 +194,7 @@ void TFormNastavKOMP::ZapisData(::ConfigImage image)
         words.push_back({address, low, high, Share(++n, WriteWords)});
     };
     const auto limit = [&](std::uint16_t address, double value) {
-        const std::uint16_t w = WordOf(value);
+        const std::uint16_t w = TenthsOf(value);
         word(address, LowByte(w), HighByte(w));
     };
     for (int d = 0; d < Outputs; ++d) {
